@@ -1,0 +1,38 @@
+#pragma once
+// A named file mapping ("VelmorShareMem"): a backing file mapped MAP_SHARED, found by other
+// programs through a name record in the runtime folder that holds the file's path.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+namespace platform {
+
+class FileMapping {
+public:
+    // Opens or creates the backing file, records its size before (previousSize, -1 when it
+    // was created), sets its length to `size` (posix_fallocate or truncate) and maps it
+    // read-write; registers `name`. Null on failure.
+    static std::unique_ptr<FileMapping> Create(std::string_view name, const std::filesystem::path& file,
+                                               std::size_t size, long long* previousSize = nullptr);
+    // Maps the file registered under `name`; null when none is registered by a live creator
+    // or the file is shorter than `size`.
+    static std::unique_ptr<FileMapping> Open(std::string_view name, std::size_t size);
+    ~FileMapping();
+
+    std::uint8_t* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+    // Writes the mapped pages back to the file (msync).
+    bool Flush();
+
+private:
+    FileMapping() = default;
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    int fileFd_ = -1;
+    int lockFd_ = -1;
+};
+
+} // namespace platform

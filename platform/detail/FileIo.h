@@ -1,0 +1,27 @@
+#pragma once
+// Small whole-file reads and atomic replacement, shared by the profile and the name records.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform::detail {
+
+enum class ReadStatus { Ok, Missing, Failed };
+
+// Reads a whole regular file of at most maxBytes into out. Missing when it does not exist;
+// Failed when it is larger, not a regular file, or unreadable (out is then unspecified).
+// With followLinks false a symlink counts as Failed.
+ReadStatus ReadSmallFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& out,
+                         bool followLinks = true);
+
+// Writes all n bytes, retrying short writes and EINTR; false on any other error.
+bool WriteAll(int fd, const void* data, std::size_t n);
+
+// Replaces `target` by a file holding `content`: a temporary file (0600) in the same folder,
+// written, fsync'd and renamed over the target; then the folder is fsync'd. On failure the
+// target is untouched and the temporary file removed.
+bool ReplaceFile(const std::filesystem::path& target, std::string_view content);
+
+} // namespace platform::detail

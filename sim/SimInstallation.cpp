@@ -1,0 +1,39 @@
+#include "sim/SimInstallation.h"
+
+#include <algorithm>
+
+SimInstallation::SimInstallation(SimLine& line, const SimOptions& options) : line_(line)
+{
+    std::vector<std::shared_ptr<SimNetworkController>> nets;
+    for (const auto& n : options.nodes) {
+        if (options.form == 0) {
+            auto net = std::make_shared<SimNetworkController>(n.number);
+            nets.push_back(net);
+            lineNodes_.push_back(net);
+        } else {
+            auto door = std::make_shared<SimDoorController>(n.number, n.type);
+            doors_.push_back({SimAddress{n.number, -1}, door});
+            lineNodes_.push_back(door);
+        }
+    }
+    for (const auto& s : options.subs) {
+        auto net = std::find_if(nets.begin(), nets.end(), [&](const auto& c) { return c->Number() == s.net; });
+        if (net == nets.end()) continue;
+        auto door = std::make_shared<SimDoorController>(s.number, s.type);
+        (*net)->AttachSubNode(door);
+        doors_.push_back({SimAddress{s.net, s.number}, door});
+    }
+    for (const auto& node : lineNodes_) line_.Attach(node);
+}
+
+std::shared_ptr<SimDoorController> SimInstallation::Door(const SimAddress& at) const
+{
+    for (const auto& d : doors_)
+        if (d.at == at) return d.node;
+    return nullptr;
+}
+
+bool SimInstallation::OnLine(std::uint8_t node) const
+{
+    return std::any_of(lineNodes_.begin(), lineNodes_.end(), [&](const auto& n) { return n->Number() == node; });
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The nodes of one pelox-sim run, built from its options and attached to its line: door
+// controllers on the line (form 1), or network controllers with door controllers behind them
+// (form 0). Built on the main thread; its lookups may be called from any thread.
+
+#include "sim/SimDoorController.h"
+#include "sim/SimLine.h"
+#include "sim/SimNetworkController.h"
+#include "sim/SimOptions.h"
+
+#include <memory>
+#include <vector>
+
+class SimInstallation {
+public:
+    // Creates the nodes of `options` (already checked by ParseSimOptions) and attaches them.
+    SimInstallation(SimLine& line, const SimOptions& options);
+
+    SimLine& Line() { return line_; }
+    // The door controller at `at`, or null when there is none.
+    std::shared_ptr<SimDoorController> Door(const SimAddress& at) const;
+    // True when a node with this number hangs on the line itself.
+    bool OnLine(std::uint8_t node) const;
+
+private:
+    struct DoorEntry {
+        SimAddress at;
+        std::shared_ptr<SimDoorController> node;
+    };
+    SimLine& line_;
+    std::vector<DoorEntry> doors_;
+    std::vector<std::shared_ptr<SimNode>> lineNodes_;
+};

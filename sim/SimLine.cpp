@@ -1,0 +1,318 @@
+#include "sim/SimLine.h"
+
+#include "server/link/CommandCodes.h"
+#include "server/link/ControllerFrame.h"
+#include "server/link/FrameAssembler.h"
+#include "sim/SimConstants.h"
+#include "sim/SimReplyFrame.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <stdexcept>
+#include <stdlib.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// How long the thread waits for request bytes before it looks at the stop flag again; Stop
+// also wakes it at once through the eventfd.
+constexpr std::chrono::milliseconds LINE_POLL_TIMEOUT{100};
+// How long a reply may wait for room on the line (a client that never reads) before it is
+// given up.
+constexpr std::chrono::milliseconds REPLY_WRITE_TIMEOUT{2000};
+constexpr std::size_t READ_CHUNK = 512;
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+int PollMs(std::chrono::steady_clock::duration d)
+{
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(d).count();
+    return static_cast<int>(std::clamp<long long>(ms, 0, 60000));
+}
+
+} // namespace
+
+struct SimLine::Impl {
+    int master = -1;
+    int keepSlave = -1;   // keeps the slave side from hanging up between the client's opens
+    int wake = -1;        // eventfd: Stop wakes the thread
+    std::filesystem::path slavePath;
+
+    mutable std::mutex mutex;   // everything below up to the thread
+    std::vector<std::shared_ptr<SimNode>> nodes;
+    std::map<std::uint8_t, SimFault> faults;
+    SimLineStats stats;
+    std::vector<std::vector<std::uint8_t>> frames;
+    std::chrono::steady_clock::time_point lastReplyEnd{};
+
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    FrameAssembler assembler;   // the thread's own
+
+    void Run();
+    void HandleFrame(const std::uint8_t* frame, std::size_t size);
+    // Takes the fault for one reply of `node`, counting `times` down.
+    SimFault TakeFault(std::uint8_t node);
+    // Waits up to `d` for the stop request; false when stopping.
+    bool Pause(std::chrono::steady_clock::duration d) const;
+    // Writes all bytes, waiting for room within REPLY_WRITE_TIMEOUT; false when given up.
+    bool WriteAll(const std::uint8_t* data, std::size_t n) const;
+    bool Send(const std::vector<std::uint8_t>& bytes, const SimFault& fault);
+};
+
+SimLine::SimLine() : impl_(std::make_unique<Impl>())
+{
+    Impl& d = *impl_;
+    d.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (d.master < 0 || ::grantpt(d.master) != 0 || ::unlockpt(d.master) != 0) {
+        CloseFd(d.master);
+        throw std::runtime_error("SimLine: no pty");
+    }
+    char name[128];
+    if (::ptsname_r(d.master, name, sizeof name) != 0) {
+        CloseFd(d.master);
+        throw std::runtime_error("SimLine: no pty name");
+    }
+    d.slavePath = name;
+    d.keepSlave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    d.wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    const int flags = ::fcntl(d.master, F_GETFL);
+    termios t{};
+    if (d.keepSlave < 0 || d.wake < 0 || flags < 0 || ::fcntl(d.master, F_SETFL, flags | O_NONBLOCK) != 0 ||
+        ::tcgetattr(d.keepSlave, &t) != 0) {
+        CloseFd(d.keepSlave);
+        CloseFd(d.wake);
+        CloseFd(d.master);
+        throw std::runtime_error("SimLine: cannot set up the pty");
+    }
+    // Raw on the slave: the termios belong to the tty, so a client that opens the slave later
+    // finds the line raw until it configures it itself.
+    ::cfmakeraw(&t);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    ::tcsetattr(d.keepSlave, TCSANOW, &t);
+}
+
+SimLine::~SimLine()
+{
+    Stop();
+    CloseFd(impl_->keepSlave);
+    CloseFd(impl_->wake);
+    CloseFd(impl_->master);
+}
+
+const std::filesystem::path& SimLine::SlavePath() const
+{
+    return impl_->slavePath;
+}
+
+void SimLine::Attach(std::shared_ptr<SimNode> node)
+{
+    if (!node) return;
+    std::lock_guard lock(impl_->mutex);
+    auto& nodes = impl_->nodes;
+    if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) nodes.push_back(std::move(node));
+}
+
+void SimLine::SetFault(std::uint8_t node, const SimFault& fault)
+{
+    std::lock_guard lock(impl_->mutex);
+    if (fault.kind == SimFaultKind::None || fault.times == 0) impl_->faults.erase(node);
+    else impl_->faults[node] = fault;
+}
+
+SimFault SimLine::Fault(std::uint8_t node) const
+{
+    std::lock_guard lock(impl_->mutex);
+    auto it = impl_->faults.find(node);
+    return it == impl_->faults.end() ? SimFault{} : it->second;
+}
+
+void SimLine::Start()
+{
+    Impl& d = *impl_;
+    if (d.thread.joinable()) return;
+    std::uint64_t drain;
+    while (::read(d.wake, &drain, sizeof drain) > 0) {
+    }
+    d.stopping = false;
+    d.thread = std::thread([&d] { d.Run(); });
+}
+
+void SimLine::Stop()
+{
+    Impl& d = *impl_;
+    if (!d.thread.joinable()) return;
+    d.stopping = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t w = ::write(d.wake, &one, sizeof one);
+    d.thread.join();
+}
+
+SimLineStats SimLine::Stats() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->stats;
+}
+
+std::vector<std::vector<std::uint8_t>> SimLine::ReceivedFrames() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->frames;
+}
+
+std::chrono::steady_clock::time_point SimLine::LastReplyEnd() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->lastReplyEnd;
+}
+
+bool SimLine::Impl::Pause(std::chrono::steady_clock::duration d) const
+{
+    const auto end = std::chrono::steady_clock::now() + d;
+    while (!stopping) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) return true;
+        pollfd p{wake, POLLIN, 0};
+        ::poll(&p, 1, PollMs(end - now));
+    }
+    return false;
+}
+
+bool SimLine::Impl::WriteAll(const std::uint8_t* data, std::size_t n) const
+{
+    const auto end = std::chrono::steady_clock::now() + REPLY_WRITE_TIMEOUT;
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t w = ::write(master, data + done, n - done);
+        if (w > 0) {
+            done += static_cast<std::size_t>(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (stopping || now >= end) return false;
+        pollfd p[2] = {{master, POLLOUT, 0}, {wake, POLLIN, 0}};
+        ::poll(p, 2, PollMs(end - now));
+    }
+    return true;
+}
+
+bool SimLine::Impl::Send(const std::vector<std::uint8_t>& bytes, const SimFault& fault)
+{
+    std::size_t head = 0;   // bytes written before the last write
+    if (fault.kind == SimFaultKind::SlowBytes) {
+        for (; head + 1 < bytes.size(); ++head) {
+            if (head > 0 && !Pause(fault.gap)) return false;
+            if (!WriteAll(&bytes[head], 1)) return false;
+        }
+        if (head > 0 && !Pause(fault.gap)) return false;
+    }
+    // The last write and its time stamp under the lock: whoever has read the reply's last
+    // byte finds the stats and LastReplyEnd already updated.
+    std::lock_guard lock(mutex);
+    if (!WriteAll(bytes.data() + head, bytes.size() - head)) return false;
+    ++stats.repliesSent;
+    lastReplyEnd = std::chrono::steady_clock::now();
+    return true;
+}
+
+SimFault SimLine::Impl::TakeFault(std::uint8_t node)
+{
+    std::lock_guard lock(mutex);
+    auto it = faults.find(node);
+    if (it == faults.end()) return {};
+    SimFault f = it->second;
+    if (it->second.times > 0 && --it->second.times == 0) faults.erase(it);
+    return f;
+}
+
+void SimLine::Impl::HandleFrame(const std::uint8_t* frame, std::size_t size)
+{
+    const std::uint8_t* body = frame + 2;
+    const std::size_t n = size - FRAME_OVERHEAD;
+    std::vector<std::shared_ptr<SimNode>> list;
+    {
+        std::lock_guard lock(mutex);
+        ++stats.framesReceived;
+        frames.emplace_back(frame, frame + size);
+        list = nodes;
+    }
+    std::vector<std::uint8_t> reply;
+    std::uint8_t answering = 0;
+    if (n >= FRAME_MIN_BODY) {
+        const std::uint8_t did = body[0];
+        std::uint64_t dropped = 0;
+        for (const auto& node : list) {
+            if (did != SIM_BROADCAST && node->Number() != did) continue;
+            auto r = node->Answer(body, n);
+            if (reply.empty() && !r.empty()) {
+                reply = std::move(r);
+                answering = node->Number();
+            } else if (!r.empty()) {
+                ++dropped;
+            }
+            if (did != SIM_BROADCAST) break;
+        }
+        if (dropped) {
+            std::lock_guard lock(mutex);
+            stats.broadcastDropped += dropped;
+        }
+    }
+    const SimFault fault = reply.empty() ? SimFault{} : TakeFault(answering);
+    // A relayed reply holds the inner LEN first, so its code sits one byte later.
+    const std::size_t codeAt = n >= FRAME_MIN_BODY && body[1] == CMD_RELAY ? 2 : 1;
+    const auto bytes = reply.empty() ? std::vector<std::uint8_t>{} : BuildReplyFrame(reply, fault.kind, codeAt);
+    if (bytes.empty()) {
+        std::lock_guard lock(mutex);
+        ++stats.unanswered;
+        return;
+    }
+    Send(bytes, fault);
+}
+
+void SimLine::Impl::Run()
+{
+    std::uint8_t buf[READ_CHUNK];
+    while (!stopping) {
+        pollfd p[2] = {{master, POLLIN, 0}, {wake, POLLIN, 0}};
+        const int r = ::poll(p, 2, static_cast<int>(LINE_POLL_TIMEOUT.count()));
+        if (stopping) break;
+        if (r <= 0) continue;
+        if (!(p[0].revents & POLLIN)) {
+            // Hang-up or error without data (cannot happen while keepSlave is open): do not spin.
+            if (p[0].revents) Pause(LINE_POLL_TIMEOUT);
+            continue;
+        }
+        const ssize_t got = ::read(master, buf, sizeof buf);
+        if (got <= 0) {
+            if (got < 0 && errno != EAGAIN && errno != EINTR) Pause(LINE_POLL_TIMEOUT);
+            continue;
+        }
+        std::size_t used = 0;
+        const std::size_t total = static_cast<std::size_t>(got);
+        while (used < total && !stopping) {
+            used += assembler.Feed(buf + used, total - used);
+            {
+                const auto& c = assembler.Stats();
+                std::lock_guard lock(mutex);
+                stats.badFrames = c.badLength + c.badChecksum;
+                stats.noiseBytes = c.noiseBytes;
+            }
+            if (assembler.Ready()) HandleFrame(assembler.Frame(), assembler.FrameSize());
+        }
+    }
+}

@@ -1,0 +1,189 @@
+#include "sim/SimOptions.h"
+
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+constexpr int MAX_NODE = 254;
+constexpr int MAX_COM = 255;
+
+// A decimal number lo..hi, digits only.
+bool ParseInt(std::string_view s, int lo, int hi, int& out)
+{
+    if (s.empty() || s.size() > 6 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    int v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    if (v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+// "X" or "X:type=T".
+bool SplitType(std::string_view s, std::string_view& head, int& type)
+{
+    type = 0;
+    const auto colon = s.find(':');
+    head = s.substr(0, colon);
+    if (colon == std::string_view::npos) return true;
+    const std::string_view tail = s.substr(colon + 1);
+    constexpr std::string_view key = "type=";
+    return tail.substr(0, key.size()) == key && ParseInt(tail.substr(key.size()), 0, SIM_MAX_CONTROLLER_TYPE, type);
+}
+
+std::string Quote(std::string_view s)
+{
+    return "'" + std::string(s) + "'";
+}
+
+bool HasDoor(const SimOptions& o, const SimAddress& a)
+{
+    if (o.form == 1)
+        return a.sub < 0 && std::any_of(o.nodes.begin(), o.nodes.end(), [&](const SimNodeOption& n) { return n.number == a.node; });
+    return a.sub >= 0 && std::any_of(o.subs.begin(), o.subs.end(), [&](const SimSubOption& s) {
+               return s.net == a.node && s.number == a.sub;
+           });
+}
+
+} // namespace
+
+bool ParseSimAddress(std::string_view text, SimAddress& out)
+{
+    const auto slash = text.find('/');
+    int node = 0, sub = -1;
+    if (!ParseInt(text.substr(0, slash), 0, MAX_NODE, node)) return false;
+    if (slash != std::string_view::npos && !ParseInt(text.substr(slash + 1), 1, MAX_NODE, sub)) return false;
+    out.node = static_cast<std::uint8_t>(node);
+    out.sub = sub;
+    return true;
+}
+
+std::string SimUsage()
+{
+    return "usage: pelox-sim --port COMn [--form 0|1] --node N[:type=T] ... [--sub N/S[:type=T]] ...\n"
+           "                 [--events A:K] ...\n"
+           "  --port COMn        link DevicesDir()/COMn to the simulated line (n 1..255)\n"
+           "  --form 1           door controllers addressed directly (default)\n"
+           "  --form 0           --node makes network controllers, --sub puts door controllers behind them\n"
+           "  --node N[:type=T]  node 0..254, controller type 0..17 (default 0)\n"
+           "  --sub N/S[:type=T] form 0: door controller S (1..254) behind network controller N\n"
+           "  --events A:K       queue K (1..10000) events on door controller A (N, or N/S in form 0)\n"
+           "stdin, one command a line, each answered by a line \"ok ...\" or \"error: ...\":\n"
+           "  event A [hex bytes]          queue an event (no bytes: a realistic one at the PC time)\n"
+           "  fault N KIND [times] [gap]   KIND none|silence|badxor|badsum|extra|slow|wrongcode; gap in ms\n"
+           "  pending A                    the events still stored in A\n";
+}
+
+bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string& error)
+{
+    SimOptions o;
+    std::vector<std::string> nodeArgs, subArgs, eventArgs;
+    std::string form;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i], value;
+        const auto eq = name.find('=');
+        const bool inlineValue = name.rfind("--", 0) == 0 && eq != std::string::npos;
+        if (inlineValue) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        if (name == "--help" || name == "-h") {
+            o.help = true;
+            out = o;
+            return true;
+        }
+        if (name != "--port" && name != "--form" && name != "--node" && name != "--sub" && name != "--events") {
+            error = "unknown argument " + Quote(args[i]);
+            return false;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) {
+                error = name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+        if (name == "--port") o.port = value;
+        else if (name == "--form") form = value;
+        else if (name == "--node") nodeArgs.push_back(value);
+        else if (name == "--sub") subArgs.push_back(value);
+        else eventArgs.push_back(value);
+    }
+
+    int com = 0;
+    if (o.port.empty()) {
+        error = "--port is required";
+        return false;
+    }
+    if (o.port.rfind("COM", 0) != 0 || !ParseInt(std::string_view(o.port).substr(3), 1, MAX_COM, com) ||
+        o.port[3] == '0') {
+        error = "--port " + Quote(o.port) + ": expected COM1 .. COM255";
+        return false;
+    }
+    if (!form.empty() && !ParseInt(form, 0, 1, o.form)) {
+        error = "--form " + Quote(form) + ": the simulator serves form 0 or 1";
+        return false;
+    }
+
+    for (const auto& a : nodeArgs) {
+        std::string_view head;
+        int type = 0, number = 0;
+        if (!SplitType(a, head, type) || !ParseInt(head, 0, MAX_NODE, number)) {
+            error = "--node " + Quote(a) + ": expected N (0..254) or N:type=T (T 0..17)";
+            return false;
+        }
+        if (std::any_of(o.nodes.begin(), o.nodes.end(), [&](const SimNodeOption& n) { return n.number == number; })) {
+            error = "--node " + std::to_string(number) + " given twice";
+            return false;
+        }
+        o.nodes.push_back({static_cast<std::uint8_t>(number), type});
+    }
+    if (o.nodes.empty()) {
+        error = "at least one --node is required";
+        return false;
+    }
+
+    for (const auto& a : subArgs) {
+        std::string_view head;
+        int type = 0;
+        SimAddress at;
+        if (o.form != 0) {
+            error = "--sub needs --form 0";
+            return false;
+        }
+        if (!SplitType(a, head, type) || !ParseSimAddress(head, at) || at.sub < 0) {
+            error = "--sub " + Quote(a) + ": expected N/S or N/S:type=T (S 1..254, T 0..17)";
+            return false;
+        }
+        if (std::none_of(o.nodes.begin(), o.nodes.end(), [&](const SimNodeOption& n) { return n.number == at.node; })) {
+            error = "--sub " + Quote(a) + ": no --node " + std::to_string(at.node);
+            return false;
+        }
+        const SimSubOption sub{at.node, static_cast<std::uint8_t>(at.sub), type};
+        if (std::any_of(o.subs.begin(), o.subs.end(), [&](const SimSubOption& s) { return s.net == sub.net && s.number == sub.number; })) {
+            error = "--sub " + Quote(a) + " given twice";
+            return false;
+        }
+        o.subs.push_back(sub);
+    }
+
+    for (const auto& a : eventArgs) {
+        const auto colon = a.rfind(':');
+        SimEventsOption e;
+        if (colon == std::string::npos || !ParseSimAddress(std::string_view(a).substr(0, colon), e.at) ||
+            !ParseInt(std::string_view(a).substr(colon + 1), 1, SIM_MAX_QUEUED_EVENTS, e.count)) {
+            error = "--events " + Quote(a) + ": expected A:K (K 1..10000)";
+            return false;
+        }
+        if (!HasDoor(o, e.at)) {
+            error = "--events " + Quote(a) + ": no door controller there" +
+                    (o.form == 0 ? " (form 0: N/S of a --sub)" : " (form 1: N of a --node)");
+            return false;
+        }
+        o.events.push_back(e);
+    }
+    out = std::move(o);
+    return true;
+}

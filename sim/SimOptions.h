@@ -1,0 +1,64 @@
+#pragma once
+// The command line of pelox-sim, parsed and checked:
+//
+//   pelox-sim --port COMn [--form 0|1] --node N[:type=T] ... [--sub N/S[:type=T]] ...
+//             [--events A:K] ...
+//
+// --port    the COM name to link in the devices folder (COM1 .. COM255).
+// --form    1 (default): every --node is a door controller addressed directly;
+//           0: every --node is a network controller and --sub puts door controllers behind it.
+// --node    node number 0..254, controller type 0..17 (default 0); each number once.
+// --sub     form 0: door controller S (1..254) behind network controller N, once per N.
+// --events  queue K (1..10000) realistic events on door controller A ("N" in form 1, "N/S"
+//           in form 0).
+// Options take their value as the next argument or after '='.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A door controller: `node` on the line, or sub-node `sub` behind network controller `node`.
+struct SimAddress {
+    std::uint8_t node = 0;
+    int sub = -1;   // -1: the line node itself
+    bool operator==(const SimAddress&) const = default;
+};
+
+struct SimNodeOption {
+    std::uint8_t number = 0;
+    int type = 0;
+};
+
+struct SimSubOption {
+    std::uint8_t net = 0;
+    std::uint8_t number = 0;
+    int type = 0;
+};
+
+struct SimEventsOption {
+    SimAddress at;
+    int count = 0;
+};
+
+struct SimOptions {
+    std::string port;   // "COM1"
+    int form = 1;
+    std::vector<SimNodeOption> nodes;
+    std::vector<SimSubOption> subs;
+    std::vector<SimEventsOption> events;
+    bool help = false;  // --help: print the usage, nothing else
+};
+
+inline constexpr int SIM_MAX_CONTROLLER_TYPE = 17;
+inline constexpr int SIM_MAX_QUEUED_EVENTS = 10000;
+
+// Parses the arguments after the program name. True with `out` filled; false with a one-line
+// reason in `error`. Checks ranges, duplicates and that every address names a door controller.
+bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string& error);
+
+// "N" or "N/S" (N 0..254, S 1..254); true when well formed.
+bool ParseSimAddress(std::string_view text, SimAddress& out);
+
+// The usage text.
+std::string SimUsage();
