@@ -10,7 +10,7 @@
 // reinterpreted.
 
 #include "server/link/DutyRecord.h"
-#include "server/link/MessageFile.h"
+#include "server/link/OpenAttempts.h"
 
 #include <filesystem>
 #include <optional>

@@ -80,7 +80,8 @@ public:
     EventOutcome StoreEvent(std::uint8_t node, std::span<const std::uint8_t> reply, int rePolls);
 
     // The reader event road (network form 0) for reader `sub` behind network controller
-    // `controller`: no date check. True when stored: the event may be deleted. Link thread.
+    // `controller`, for a good reply with LEN above 24 (the link thread judges that): no year
+    // rule, no date check. True when stored: the event may be deleted. Link thread.
     bool StoreReaderEvent(std::uint8_t controller, std::uint8_t sub, std::span<const std::uint8_t> reply);
 
     // EV_NODE_LOST or EV_NODE_BACK of `node` into the message file of the PC date (and the

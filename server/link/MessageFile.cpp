@@ -7,14 +7,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
-
-void RealSleep(std::chrono::milliseconds d)
-{
-    std::this_thread::sleep_for(d);
-}
 
 std::filesystem::path MessageFile::PathFor(std::string_view folder, int year, int month, int day)
 {

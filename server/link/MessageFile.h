@@ -10,22 +10,11 @@
 // Opening and appending never block beyond the caller's bounded attempts.
 
 #include "server/link/MessageRecord.h"
+#include "server/link/OpenAttempts.h"
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string_view>
-
-// A pause between attempts; tests pass one that only counts.
-using RetrySleep = std::function<void(std::chrono::milliseconds)>;
-void RealSleep(std::chrono::milliseconds d);
-
-// How often an open is tried, and the pause after each failed attempt.
-struct OpenAttempts {
-    int count = 1;
-    std::chrono::milliseconds pause{0};
-};
 
 class MessageFile {
 public:

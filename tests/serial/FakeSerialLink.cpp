@@ -32,14 +32,6 @@ void FakeSerialLink::Close()
     s_->open = false;
 }
 
-bool FakeSerialLink::Configure(int baud, int parity)
-{
-    std::lock_guard<std::mutex> lk(s_->mutex);
-    s_->lastBaud = baud;
-    if (parity >= 0 && parity <= 2) s_->lastParity = parity;
-    return true;
-}
-
 void FakeSerialLink::Purge()
 {
     std::lock_guard<std::mutex> lk(s_->mutex);

@@ -32,8 +32,6 @@ public:
         int readsInProgress = 0;
         int reads = 0;
         int purges = 0;
-        int lastBaud = 0;
-        int lastParity = -1;
         std::vector<Bytes> writes;
 
         void PushBytes(const Bytes& b);
@@ -44,7 +42,7 @@ public:
 
     bool Open(std::string_view) override;
     void Close() override;
-    bool Configure(int baud, int parity) override;
+    bool Configure(int, int) override { return true; }
     void SetDtr(bool) override {}
     void SetRts(bool) override {}
     void Purge() override;

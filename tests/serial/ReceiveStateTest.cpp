@@ -3,11 +3,14 @@
 
 #include "serial/ReceiveState.h"
 #include "serial/include/PeloxComm.h"
+#include "server/link/ControllerFrame.h"
 #include "tests/support/Hex.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,55 @@ TEST(ReceiveState, WantedStopsExactlyAtTheFrameEnd)
         }
         EXPECT_EQ(used, 2 + FromHex(frame).size()) << frame;
     }
+}
+
+// Random streams cut into random chunks: whatever the parser holds is the stream from its
+// first 0x7E on, and its verdict agrees with the frame code's own check.
+TEST(ReceiveState, RandomStreamsAgreeWithTheFrameCheck)
+{
+    std::mt19937 rng(1101);
+    auto byte = [&] { return static_cast<std::uint8_t>(rng() & 0xFF); };
+    int verdicts = 0, good = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::uint8_t> stream;
+        for (int i = static_cast<int>(rng() % 4); i > 0; --i) stream.push_back(byte());
+        stream.push_back(0x7E);
+        const std::size_t len = rng() % 3 == 0 ? rng() % 4 : rng() % 256;
+        std::vector<std::uint8_t> body(len >= 2 ? len - 2 : 0);
+        for (auto& b : body) b = byte();
+        const FrameChecksums c = ComputeChecksums(body.data(), body.size());
+        stream.push_back(static_cast<std::uint8_t>(len));
+        stream.insert(stream.end(), body.begin(), body.end());
+        if (len >= 2) {
+            stream.push_back(rng() % 4 ? c.xorByte : byte());
+            stream.push_back(rng() % 4 ? c.sum : byte());
+        }
+        const std::size_t cut = stream.size() - (rng() % 3 == 0 ? rng() % stream.size() : 0);
+        stream.resize(cut);
+        for (int i = static_cast<int>(rng() % 3); i > 0; --i) stream.push_back(byte());
+
+        ReceiveState rx;
+        for (std::size_t at = 0; at < stream.size();) {
+            const std::size_t n = std::min<std::size_t>(1 + rng() % 8, stream.size() - at);
+            rx.Feed(stream.data() + at, n);
+            at += n;
+        }
+        const auto start = std::find(stream.begin(), stream.end(), 0x7E);
+        const std::size_t from = static_cast<std::size_t>(start - stream.begin());
+        ASSERT_LE(rx.Count(), stream.size() - from);
+        ASSERT_TRUE(std::equal(rx.Data(), rx.Data() + rx.Count(), start));
+        const std::uint32_t st = rx.Status();
+        const bool ok = st & SP_FRAME_OK, bad = st & SP_FRAME_BAD;
+        ASSERT_FALSE(ok && bad);
+        if (!ok && !bad) continue;
+        ++verdicts;
+        const std::size_t heldLen = rx.Data()[1];
+        ASSERT_EQ(rx.Count(), heldLen == 0 ? 2u : heldLen + 2);
+        ASSERT_EQ(ok, CheckFramePrefix(rx.Data(), rx.Count()) == FrameCheck::Good) << round;
+        good += ok;
+    }
+    EXPECT_GT(verdicts, 1000);
+    EXPECT_GT(good, 300);
 }
 
 TEST(ReceiveState, TransactionCopyHandsOverBadFramesWithTheirBits)

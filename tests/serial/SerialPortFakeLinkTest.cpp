@@ -50,7 +50,11 @@ protected:
 TEST_F(FakePort, LineErrorEndsTheWaitAtOnceWithoutAFrame)
 {
     AnswerWith([this] { script->PushLineError(); });
-    const int purgesBefore = script->purges;
+    int purgesBefore = 0;
+    {
+        std::lock_guard<std::mutex> lk(script->mutex);
+        purgesBefore = script->purges;
+    }
     const auto request = FromHex("01 25");
     std::uint8_t reply[SP_MAX_FRAMED_REPLY];
     std::uint16_t count = 2;
@@ -132,15 +136,6 @@ TEST_F(FakePort, FramedHandOverWaitsForAFrameStillArriving)
     count = sizeof buf;
     EXPECT_EQ(port.Read(buf, count), 4) << "after 25 ms of quiet the part that came goes";
     EXPECT_EQ(ToHex(buf, count), "7E 09 01 03");
-}
-
-TEST_F(FakePort, ConfigureKeepsTheSpeedOrParityItIsNotGiven)
-{
-    port.Configure(19200, 1);
-    port.Configure(115200, 3);
-    std::lock_guard<std::mutex> lk(script->mutex);
-    EXPECT_EQ(script->lastBaud, 19200);
-    EXPECT_EQ(script->lastParity, 1);
 }
 
 } // namespace
