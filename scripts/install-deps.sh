@@ -5,6 +5,9 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev
+  qt6-base-dev
+  libfreexl-dev
+  fonts-wqy-microhei
 )
 
 missing=()
