@@ -45,6 +45,10 @@ inline constexpr std::uint8_t SIM_DOOR_READERS = 0x03;   // readers 1 and 2 conn
 // Channel type of a network controller in the node table (CMD_MCU_READ_NODE_TABLE).
 inline constexpr std::uint8_t SIM_CHANNEL_TYPE_318 = 1;
 inline constexpr std::size_t SIM_CHANNELS = 64;
+// The 318E's answer to its own poll when it holds no event: LEN 39 (35 data bytes), 0x33 at
+// frame byte 6.
+inline constexpr std::size_t SIM_318_STATUS_DATA = 35;
+inline constexpr std::uint8_t SIM_318_NO_EVENT_MARK = 0x33;
 
 // The byte a SimFaultKind::ExtraByte reply carries after SUM: neither 0x7E nor 0x00, so it
 // reads as line noise, not as a frame start or a trailer.

@@ -113,7 +113,13 @@ std::vector<std::uint8_t> SimNetworkController::Answer(const std::uint8_t* body,
     const std::size_t len = n - 2;
 
     if (ctl == CMD_RELAY) return Relay(body, n, broadcast);
-    if (ctl == CMD_POLL_EVENT) return Reply(RSP_ACK);
+    if (ctl == CMD_POLL_EVENT) {
+        // With nothing stored the 318E answers its poll with its 39-byte status frame, which
+        // carries 0x33 at frame byte 6 (data byte 2): that is how a poller tells it from an event.
+        std::array<std::uint8_t, SIM_318_STATUS_DATA> status{};
+        status[2] = SIM_318_NO_EVENT_MARK;
+        return Reply(RSP_DATA, status.data(), status.size());
+    }
     if (ctl == CMD_DELETE_EVENT) return Reply(RSP_ACK);
     if (ctl == CMD_MCU_STOP_SCAN || ctl == CMD_MCU_START_SCAN) {
         std::lock_guard lock(mutex_);

@@ -6,7 +6,7 @@
 //     sub-node of that number (inner DID 255: every sub-node hears it) and returns the node's
 //     reply behind the inner reply's own LEN: [inner LEN][DID][code][data]. A sub-node that
 //     does not answer, or is not there, gives no reply; a malformed wrapper gives RSP_ERROR.
-//   CMD_POLL_EVENT 0x25: RSP_ACK (this controller stores no events of its own yet);
+//   CMD_POLL_EVENT 0x25: its status frame (LEN 39, 0x33 at frame byte 6): no event of its own;
 //   CMD_DELETE_EVENT 0x37: RSP_ACK.
 //   CMD_MCU_STOP_SCAN 0x30, CMD_MCU_START_SCAN 0x2F: RSP_ACK.
 //   CMD_MCU_READ_NODE_TABLE 0x29 [first][count] (no data: 0, 64): RSP_DATA with the type bytes

@@ -1,6 +1,10 @@
 #include "server/link/CMcuSio.h"
 
 #include "server/link/DeviceSerialLine.h"
+#include "server/link/ErrorLog.h"
+#include "server/link/TcpLink.h"
+#include "server/link/RequestFileClient.h"
+#include "server/link/RequestFileServer.h"
 
 #include <utility>
 
@@ -22,16 +26,56 @@ CMcuSio::CMcuSio(platform::Profile profile, Parts parts)
       opener_(OrDefault<SerialOpener, DeviceSerialOpener>(std::move(parts.opener))),
       modemInfo_(OrDefault<ModemInfo, NoModemInfo>(std::move(parts.modemInfo))),
       gsm_(OrDefault<GsmRoad, NoGsmRoad>(std::move(parts.gsm))),
-      tcp_(OrDefault<TcpRoad, NoTcpRoad>(std::move(parts.tcp))),
-      client_(OrDefault<ClientRoad, NoClientRoad>(std::move(parts.client))),
+      tcp_(std::move(parts.tcp)),
+      client_(std::move(parts.client)),
       sleeper_(OrDefault<LinkSleeper, RealSleeper>(std::move(parts.sleeper))),
+      ownEventStore_(!parts.events),
+      events_(OrDefault<EventSink, NoEventSink>(std::move(parts.events))),
+      requestFile_(std::move(parts.requestFile)),
+      notifier_(OrDefault<EngineNotifier, NoEngineNotifier>(std::move(parts.notifier))),
+      errorLog_(std::move(parts.errorLog)),
+      clock_(parts.clock ? std::move(parts.clock) : std::make_shared<const platform::SystemClock>()),
       modemLine_(OrDefault<ModemLine, NoModemLine>(std::move(parts.modemLine))),
       share_(parts.share)
 {
+    // The request file, on the road of LINK_VIA_SERVER and served in the other modes.
+    if (!client_) client_ = std::make_shared<RequestFileClient>(profile_, sleeper_);
+    if (!requestFile_) requestFile_ = std::make_shared<RequestFileServer>(sleeper_);
+    // The error workbook and the TCP/IP road.
+    std::shared_ptr<ErrorLog> log;
+    if (!errorLog_) {
+        log = std::make_shared<ErrorLog>(ErrorLog::Parts{{}, std::move(parts.systemErrors), clock_});
+        errorLog_ = log;
+    }
+    if (!tcp_) {
+        auto link = std::make_shared<TcpLink>(TcpLink::Parts{nullptr, log, sleeper_, {}});
+        link->SetIconSink([this](int id) { mainFrame_.Show(id); });
+        tcp_ = std::move(link);
+    }
 }
 
 // The serial line closes with its object; the link is normally closed by CloseLink before.
-CMcuSio::~CMcuSio() = default;
+// A link thread that Stop did not end is ended and joined here, before anything it uses goes.
+CMcuSio::~CMcuSio()
+{
+    if (linkThread_.joinable()) {
+        keepRunning_.store(false);
+        WakeLinkThread();
+        linkThread_.join();
+    }
+    ReleaseObjects();
+}
+
+void CMcuSio::ShowSystemError(int code)
+{
+    errorLog_->ShowSystemError(code);
+}
+
+void CMcuSio::SetEventSink(std::shared_ptr<EventSink> sink)
+{
+    ownEventStore_ = false;
+    events_ = sink ? std::move(sink) : std::make_shared<NoEventSink>();
+}
 
 std::string CMcuSio::LastBroadcastError() const
 {

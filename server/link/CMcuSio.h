@@ -1,25 +1,40 @@
 #pragma once
-// CMcuSio: the engine object of 537Server (one for the program's life). So far it holds the
-// link: opening and closing it from the profile, the link mode, and SendFrame, which frames a
-// payload, picks the road from the target node and the link mode, and leaves the reply frame
-// in the receive buffer. The roads (serial port, modem call, TCP/IP, GSM, request file) come in
-// through the Parts given at construction; an empty one gets the real road or its stand-in.
+// CMcuSio: the engine object of 537Server (one for the program's life, the global theSio).
+// It holds the link (opening and closing it from the profile, the link mode, SendFrame, which
+// frames a payload, picks the road from the target node and the link mode, and leaves the
+// reply frame in the receive buffer), the shared block and the kernel objects of a started
+// engine, the request path Transact, and the link thread that alone talks to the controllers.
+// The roads and the services of other parts (event store, request file, GSM rules, error log,
+// the shell's message box) come in through the Parts given at construction; an empty one gets
+// the real road or its stand-in.
 //
-// Threads: SendFrame and the roads run on the link thread only. OpenLink, CloseLink,
-// PauseLinkThread and ResumeLinkThread run on the user-interface thread. OpenLink and CloseLink
-// change the serial line and the link mode, so they proceed only while no link thread runs or
-// while it has acknowledged a pause (it then only sleeps, never inside a read).
+// Threads: SendFrame, the roads and the link thread's pass run on the link thread only.
+// OpenLink, CloseLink, Start, RunLinkThread, Stop, PauseLinkThread and ResumeLinkThread run on
+// the user-interface thread; Transact on the user-interface thread or a worker. OpenLink and
+// CloseLink change the serial line and the link mode, so they proceed only while no link
+// thread runs or while it has acknowledged a pause (it then only sleeps, never inside a read).
 
+#include "platform/Clock.h"
+#include "platform/FileMapping.h"
+#include "platform/NamedEvent.h"
+#include "platform/NamedSemaphore.h"
 #include "platform/Profile.h"
 #include "server/link/ClientRoad.h"
+#include "server/link/ControllerRequest.h"
+#include "server/link/EngineErrorLog.h"
+#include "server/link/EngineNotifier.h"
+#include "server/link/EventSink.h"
 #include "server/link/GsmRoad.h"
+#include "server/link/LinkClockState.h"
 #include "server/link/LinkIndicator.h"
 #include "server/link/LinkMode.h"
 #include "server/link/LinkSleeper.h"
 #include "server/link/ModemInfo.h"
 #include "server/link/ModemLine.h"
+#include "server/link/RequestFileService.h"
 #include "server/link/SerialLine.h"
 #include "server/link/SerialOpener.h"
+#include "server/link/SystemErrorNotifier.h"
 #include "server/link/ShareBlock.h"
 #include "server/link/TcpRoad.h"
 
@@ -31,8 +46,17 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
+#include <span>
 #include <string>
 #include <string_view>
+#include <thread>
+
+class CMcuSio;
+
+// The link thread's entry: raises its priority where allowed, runs the thread's start and then
+// its passes until Stop ends it. Returns 0. Started by CMcuSio::RunLinkThread.
+int SioThreadProc(CMcuSio& sio);
 
 class CMcuSio {
 public:
@@ -52,7 +76,17 @@ public:
         std::shared_ptr<TcpRoad> tcp;
         std::shared_ptr<ClientRoad> client;
         std::shared_ptr<LinkSleeper> sleeper;
-        // The mapped ShareBlock; null until the engine has one (SendFrame fails until then).
+        // The services the link thread and the start and stop call; empty: the stand-in.
+        std::shared_ptr<EventSink> events;
+        std::shared_ptr<RequestFileService> requestFile;
+        std::shared_ptr<EngineNotifier> notifier;
+        std::shared_ptr<EngineErrorLog> errorLog;
+        // Where the error log's message boxes go (never blocking); empty: kept unread.
+        std::shared_ptr<SystemErrorNotifier> systemErrors;
+        // The PC's local time; empty: the system clock.
+        std::shared_ptr<const platform::Clock> clock;
+        // A ShareBlock to use without Start (road tests); Start replaces it with the mapped one.
+        // SendFrame fails while there is none.
         ShareBlock* share = nullptr;
     };
 
@@ -74,6 +108,65 @@ public:
     // refused as OpenLink is (then nothing changes).
     int CloseLink();
 
+    // --- Engine start and stop (user-interface thread) ---
+
+    // Starts the engine: the GSM road's port object, the shared block mapped from the file
+    // Files/Path + Files/UserMap as "VelmorShareMem" (rebuilt in place with its defaults, and
+    // Comm/Poll := 1 and polling on, when the file is of another size or lacks the layout
+    // mark), the per-start resets, "McuThreadEvent", "PeloxUser00Event", "McuMsgServer" and
+    // "VelmorSemaphore", the error log. The link thread is not yet running: RunLinkThread
+    // starts it. Returns 1; 0 when the GSM road has no port object, a profile value is
+    // missing, the data folder does not fit the block's dataPath (259 bytes at most), the
+    // backing file cannot be opened, made the owner's only or mapped, or an object cannot be
+    // created (another engine runs); then nothing stays open. Also 0 while a link thread runs.
+    int Start();
+    // The start-up's resume of the link thread that Start prepared: starts it. 1; 0 when the
+    // engine is not started or a link thread was already started.
+    int RunLinkThread();
+    // Only while the link thread runs (else nothing happens): writes "537Server Exit" to the
+    // error log, takes "VelmorSemaphore" (up to 5 s; not obtained: the message box "Close SIO
+    // thread Error", and on), asks the thread to end and waits up to 5 s for its
+    // acknowledgement, then joins it (every wait of the thread is bounded, so the join ends;
+    // the view and the objects are released only after it), releases the semaphore if it was
+    // taken, closes the objects and unmaps the block. Returns 1.
+    int Stop();
+
+    // The request path of the server's own dialogs: request[0] := len, request[1..] holds DID,
+    // CTL and data; the request goes through mailbox 0 to the link thread, which tries it up
+    // to three times. On its answer, reply receives LEN + 1 bytes from the mailbox's position
+    // 1 (LEN, DID, reply code, data; the last two are not part of the reply, since the mailbox
+    // holds no XOR and SUM; they read 0). Returns 1 when a reply came (LEN nonzero), else 0.
+    // Returns 0 with reply untouched and nothing sent: at once when len is outside 2..253, the
+    // engine is not started or no link thread runs; after 5 s when "VelmorSemaphore" stays
+    // taken. Once posted, waits until the link thread answers or stops running (a paused
+    // thread answers after the pause). The wait cursor is on meanwhile. Any thread but the
+    // link thread.
+    int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply);
+
+    // Sets "McuThreadEvent": the link thread's wait ends at once. Any thread; nothing when the
+    // engine is not started.
+    void WakeLinkThread();
+
+    // --- Link thread ---
+
+    // The thread's start: thread-running := 1, pause and mailboxes-only flags := 0, node
+    // cursor := 1, pollSuspend := 0, threadId := this thread's id; waits 3000 ms; then a
+    // clock setting is pending when the clock check is on.
+    void LinkThreadBegin();
+    // One pass of the link thread: drop the TCP/IP connection after a plan change; wait for
+    // "McuThreadEvent" up to the poll interval (at least 200 ms); end when asked to; while
+    // paused only acknowledge and sleep 50 ms; serve the request file, then mailboxes 0 to 19;
+    // then, behind the link gates, the clock-sync minutes, the pass counter and one polling
+    // step. False when the thread is to end (it has closed the client events, cleared the
+    // thread-running flag and set "PeloxUser00Event"); true otherwise. Tests drive passes
+    // one by one on their own thread.
+    bool LinkThreadPass();
+    // How long a pass waits for "McuThreadEvent" with this poll interval: at least 200 ms.
+    static std::chrono::milliseconds PassWait(std::int32_t pollIntervalMs);
+    // Drops the kept TCP/IP connection and clears the plan-changed flag. 1.
+    int DisconnectTcp();
+
     // --- Roads (link thread) ---
 
     // Sends the n-byte payload (DID, CTL, data) at TransmitBuffer() + PAYLOAD_OFFSET over the
@@ -88,8 +181,13 @@ public:
     // One exchange of a framed request with a node over TCP/IP (the frame may be a re-addressed
     // copy of the transmit buffer). 1 when a good reply frame is in the receive buffer.
     int TcpTransact(const std::uint8_t* frame, std::size_t count, std::uint32_t address, std::int32_t port);
-    // The request-file road with the count bytes of the framed request in the transmit buffer.
+    // The request-file road with the count bytes of the framed request in the transmit buffer:
+    // link state := 2, then the road, which switches the icons and reports through
+    // ShowSystemError. 1 when a good reply frame from the node asked is in the receive buffer.
     int ClientTransact(std::size_t count);
+    // Hands the operator a message box titled "Error" with the platform's text for the system
+    // error `code`, through the error log; returns at once, the shell shows the box. Any thread.
+    void ShowSystemError(int code);
 
     std::uint8_t* TransmitBuffer() { return tx_.data(); }
     std::uint8_t* ReceiveBuffer() { return rx_.data(); }
@@ -112,6 +210,26 @@ public:
     // Link thread: the thread-running flag, set at its start and cleared as it ends.
     void SetThreadRunning(bool running);
     bool ThreadRunning() const { return threadRunning_.load(); }
+
+    // --- Flags the shell sets (any thread) ---
+
+    void SetPollOn(bool on) { pollOn_.store(on); }
+    void SetPollInterval(std::int32_t ms) { pollInterval_.store(ms); }
+    // Requests are served, no node is polled (template transfers).
+    void SetMailboxesOnly(bool on) { mailboxesOnly_.store(on); }
+    bool MailboxesOnly() const { return mailboxesOnly_.load(); }
+    // The network plan changed: the link thread drops its kept TCP/IP connection.
+    void SetPlanChanged() { planChanged_.store(true); }
+    bool PlanChanged() const { return planChanged_.load(); }
+    // The network form as the shell last set it (set from the block at start).
+    std::int32_t NetworkFormCopy() const { return networkFormCopy_.load(); }
+    void SetNetworkFormCopy(std::int32_t form) { networkFormCopy_.store(form); }
+    // The clock check, clock-sync request and minutes, pass counter and pending clock setting.
+    LinkClockState& ClockState() { return clockState_; }
+    // The event store the link thread hands events to. Not while the link thread runs.
+    void SetEventSink(std::shared_ptr<EventSink> sink);
+    // "McuMsgServer" of a started engine (the event store takes it); null before Start.
+    platform::NamedSemaphore* MessageSemaphore() const { return msgSemaphore_.get(); }
 
     // --- State ---
 
@@ -140,6 +258,25 @@ public:
 
 private:
     bool LinkQuiet() const;   // with pauseMutex_ held
+    void ReleaseObjects();    // the objects and the view of a started engine
+    void EndLinkThread();     // the thread's last step
+    // Link thread pieces.
+    int Exchange(const std::uint8_t* payload, std::size_t n);   // into the transmit buffer, SendFrame
+    bool ServeMailboxes();
+    void UpdateClientEvent(std::size_t i);
+    void MirrorClientEvent(std::size_t i);
+    void AnswerMailbox(std::size_t i);
+    void SignalUser(std::size_t i);
+    void CloseClientEvents();
+    void MatchClockSyncMinutes();
+    void CountPassForClock();
+    void PollingStep();
+    bool ChooseNode(std::uint8_t& chosen);
+    void AdvanceCursor(std::uint8_t polled);
+    void SetClocks(std::uint8_t node, std::int32_t form);
+    void NodeAnswered(std::uint8_t node);
+    void NodeFailed(std::uint8_t node);
+    void PollReaders(std::uint8_t controller);
     std::unique_ptr<SerialLine> OpenFirstPort(); // COM1 to COM5, the first that opens
     int SendBroadcast(std::size_t n, std::size_t count, std::int32_t form);
     void SetBroadcastError(std::string text);
@@ -151,6 +288,13 @@ private:
     std::shared_ptr<TcpRoad> tcp_;
     std::shared_ptr<ClientRoad> client_;
     std::shared_ptr<LinkSleeper> sleeper_;
+    // Without an injected sink the engine stores into its own EventStore from Start to Stop.
+    bool ownEventStore_;
+    std::shared_ptr<EventSink> events_;
+    std::shared_ptr<RequestFileService> requestFile_;
+    std::shared_ptr<EngineNotifier> notifier_;
+    std::shared_ptr<EngineErrorLog> errorLog_;
+    std::shared_ptr<const platform::Clock> clock_;
 
     LinkIndicatorSlot mainFrame_;
     std::atomic<std::int32_t> linkMode_{LINK_SERIAL};
@@ -163,6 +307,27 @@ private:
     std::atomic<std::int32_t> pollInterval_{0};
     std::atomic<bool> pause_{false};
     std::atomic<bool> threadRunning_{false};
+    std::atomic<bool> keepRunning_{true};
+    std::atomic<bool> mailboxesOnly_{false};
+    std::atomic<bool> planChanged_{false};
+    std::atomic<std::int32_t> networkFormCopy_{0};
+    LinkClockState clockState_;
+
+    // A started engine's objects. Set by Start and released by Stop (or the destructor) only
+    // while no link thread runs; lifeMutex_ (exclusive there, shared in Transact and
+    // WakeLinkThread) keeps a request from reaching into a view being unmapped. The link
+    // thread's own handles of the clients' events are private: the block only mirrors them.
+    std::shared_mutex lifeMutex_;
+    std::unique_ptr<platform::FileMapping> mapping_;
+    std::unique_ptr<platform::NamedEvent> threadEvent_;   // "McuThreadEvent": the thread waits
+    std::unique_ptr<platform::NamedEvent> serverEvent_;   // "PeloxUser00Event": Transact waits
+    std::unique_ptr<platform::NamedSemaphore> msgSemaphore_;
+    std::unique_ptr<platform::NamedSemaphore> requestSemaphore_;
+    std::array<std::unique_ptr<platform::NamedEvent>, SHARE_USERS> clientEvents_;  // link thread
+    std::thread linkThread_;
+
+    // The link thread's own state.
+    std::uint8_t nodeCursor_ = 1;   // the next node to look at
 
     std::atomic<bool> serialOpen_{false};
     std::atomic<std::int32_t> linkState_{0};

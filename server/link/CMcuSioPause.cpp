@@ -5,8 +5,13 @@
 
 bool CMcuSio::PauseLinkThread(std::chrono::milliseconds timeout)
 {
+    {
+        std::lock_guard lock(pauseMutex_);
+        pause_.store(true);
+    }
+    // The thread acknowledges at the top of its next pass: end its wait so that it comes now.
+    WakeLinkThread();
     std::unique_lock lock(pauseMutex_);
-    pause_.store(true);
     return pauseCv_.wait_for(lock, timeout, [this] { return LinkQuiet(); });
 }
 

@@ -39,7 +39,18 @@ int CMcuSio::TcpTransact(const std::uint8_t* frame, std::size_t count, std::uint
 int CMcuSio::ClientTransact(std::size_t count)
 {
     if (count > tx_.size()) return 0;
-    return client_->Transact(tx_.data(), count, rx_.data(), rx_.size());
+    // What the road may use of the engine: the tray icon and the queued message box.
+    class Host final : public ClientRoadHost {
+    public:
+        explicit Host(CMcuSio& sio) : sio_(sio) {}
+        void ShowLinkIcon(int iconId) override { sio_.mainFrame_.Show(iconId); }
+        void ShowSystemError(int code) override { sio_.ShowSystemError(code); }
+
+    private:
+        CMcuSio& sio_;
+    } host(*this);
+    linkState_.store(2);
+    return client_->TransactFor(host, tx_.data(), count, rx_.data(), rx_.size());
 }
 
 int CMcuSio::SendFrame(std::size_t n)

@@ -1,6 +1,6 @@
 #pragma once
 // The GSM road: nodes with a GSM modem of their own, dialled on their schedule. SendFrame
-// takes it before every other road, in every link mode. Link thread only.
+// takes it before every other road, in every link mode. Link thread only, but for Start.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +17,18 @@ public:
     // Bounded by the dial and exchange time-outs of the road.
     virtual int Transact(std::uint8_t node, const std::uint8_t* payload, std::size_t n, std::uint8_t* rx,
                          std::size_t rxSize) = 0;
+
+    // Engine start (user-interface thread, no link thread running): creates the port object
+    // the channels share and loads the GSM table. 1, or 0 when no port object can be made
+    // (the engine then does not start).
+    virtual int Start() { return 1; }
+
+    // The link thread's rules after a poll of a GSM node (one with a modem port):
+    // after its event was stored (the pass then ends on this node, the scan does not move on);
+    virtual void AfterPollEvent(std::uint8_t /*node*/) {}
+    // after a poll that brought no event: true when the scan is to stay on this node (the pass
+    // ends, the poll does not count); false when the poll counts as usual.
+    virtual bool AfterEmptyPoll(std::uint8_t /*node*/) { return false; }
 };
 
 // No GSM table yet: no node has a GSM modem.

@@ -1,8 +1,10 @@
 #pragma once
-// Every time-out and wait of the link opening and the serial and modem road, in one place.
+// Every time-out and wait of the link opening, the serial and modem road, the engine start and
+// stop, the request path and the link thread, in one place.
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 
 // The engine's bound on one framed write: it fails when not all bytes are out by then.
 inline constexpr std::chrono::milliseconds SERIAL_WRITE_LIMIT{6000};
@@ -22,3 +24,25 @@ inline constexpr std::chrono::milliseconds SERIAL_TURNAROUND_WAIT{2};
 inline constexpr std::chrono::milliseconds MODEM_EXCHANGE_WAIT{150};
 // Failed modem exchanges in a row above which the modem's write-failure handling runs.
 inline constexpr int MODEM_FAILURE_LIMIT = 20;
+
+// --- Engine start and stop, the request path and the link thread ---
+
+// The link thread's wait at its start, before its first pass.
+inline constexpr std::chrono::milliseconds LINK_THREAD_START_WAIT{3000};
+// A paused pass only sleeps this long.
+inline constexpr std::chrono::milliseconds LINK_PAUSE_WAIT{50};
+// A pass waits for "McuThreadEvent" for the poll interval, but never less than this.
+inline constexpr std::chrono::milliseconds LINK_PASS_WAIT_MIN{200};
+// Transact's and Stop's wait for "VelmorSemaphore".
+inline constexpr std::chrono::milliseconds REQUEST_SEMAPHORE_WAIT{5000};
+// Stop's wait for the link thread's acknowledgement on "PeloxUser00Event".
+inline constexpr std::chrono::milliseconds STOP_ACK_WAIT{5000};
+// Transact and Stop wait for "PeloxUser00Event" in slices of this, so that they see a link
+// thread that is no longer running; a set event ends a slice at once.
+inline constexpr std::chrono::milliseconds SERVER_EVENT_SLICE{100};
+// Attempts of one mailbox request.
+inline constexpr int REQUEST_ATTEMPTS = 3;
+// Extra polls of an event whose date is invalid.
+inline constexpr int EVENT_REPOLLS_MAX = 3;
+// Passes with clock check and polling on after which the clocks are set again.
+inline constexpr std::int32_t CLOCK_SYNC_PASSES = 20000;

@@ -8,6 +8,9 @@
 // The NodeTable is the per-node part: failCount, pollNode, nodeType, readerType, subNode,
 // tcpNode, tcpPort, tcpAddress.
 
+#include "server/link/include/PeloxClient.h"
+
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -89,14 +92,35 @@ struct ShareBlock {
     std::int32_t reserved79792;                        // not used by the server
     std::uint32_t threadId;                            // the link thread's identifier
 
+    // The state bytes (mailbox states, ring slot states, client presence) are how the block's
+    // users hand data to each other without a lock: a writer fills the data first and then
+    // stores the state with release order; a reader loads the state with acquire order and
+    // only then reads the data. Any thread, any process.
+
+    // State of mailbox i (0..19); MAILBOX_IDLE for a mailbox outside the block.
+    std::uint8_t MailboxState(std::size_t i) const
+    {
+        return i < SHARE_USERS ? LoadState(mailbox[i].state) : MAILBOX_IDLE;
+    }
+    void SetMailboxState(std::size_t i, std::uint8_t state)
+    {
+        if (i < SHARE_USERS) StoreState(mailbox[i].state, state);
+    }
+    // True while client i (1..19) has marked itself present.
+    bool UserPresent(std::size_t i) const { return i < SHARE_USERS && LoadState(userPresent[i]) != 0; }
+    void SetUserPresent(std::size_t i, bool present)
+    {
+        if (i < SHARE_USERS) StoreState(userPresent[i], present ? 1 : 0);
+    }
+
     // State byte of ring slot k (0..19); 0 for a slot outside the ring.
     std::uint8_t RingSlotState(std::size_t k) const
     {
-        return k < RING_SLOTS ? eventRing[k * RING_SLOT_STRIDE] : 0;
+        return k < RING_SLOTS ? LoadState(eventRing[k * RING_SLOT_STRIDE]) : 0;
     }
     void SetRingSlotState(std::size_t k, std::uint8_t state)
     {
-        if (k < RING_SLOTS) eventRing[k * RING_SLOT_STRIDE] = state;
+        if (k < RING_SLOTS) StoreState(eventRing[k * RING_SLOT_STRIDE], state);
     }
     // How many record bytes slot k holds: 100, the last slot 98, outside the ring 0.
     static constexpr std::size_t RingRecordCapacity(std::size_t k)
@@ -115,6 +139,17 @@ struct ShareBlock {
     {
         return {eventRing + (k < RING_SLOTS ? k * RING_SLOT_STRIDE + RING_RECORD_OFFSET : 0),
                 RingRecordCapacity(k)};
+    }
+
+private:
+    static std::uint8_t LoadState(const std::uint8_t& b)
+    {
+        // atomic_ref needs a non-const object; the load does not write.
+        return std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(b)).load(std::memory_order_acquire);
+    }
+    static void StoreState(std::uint8_t& b, std::uint8_t v)
+    {
+        std::atomic_ref<std::uint8_t>(b).store(v, std::memory_order_release);
     }
 };
 
@@ -158,3 +193,42 @@ static_assert(offsetof(ShareBlock, reserved79392) == 79392 && sizeof(ShareBlock:
 static_assert(offsetof(ShareBlock, layoutCheck) == 79788);
 static_assert(offsetof(ShareBlock, reserved79792) == 79792);
 static_assert(offsetof(ShareBlock, threadId) == 79796);
+
+// The block as client programs see it (server/link/include/PeloxClient.h) is this layout.
+static_assert(SHARE_BLOCK_SIZE == PELOX_SHARE_SIZE && SHARE_USERS == PELOX_USERS && SHARE_PATH_SIZE == PELOX_PATH_SIZE);
+static_assert(offsetof(ShareBlock, threadEvent) == PELOX_OFF_THREAD_EVENT);
+static_assert(offsetof(ShareBlock, userEvent) == PELOX_OFF_USER_EVENT);
+static_assert(offsetof(ShareBlock, userInfo) == PELOX_OFF_USER_INFO && sizeof(ShareBlock::userInfo[0]) == PELOX_USER_INFO_SIZE);
+static_assert(offsetof(ShareBlock, userPresent) == PELOX_OFF_USER_PRESENT);
+static_assert(offsetof(ShareBlock, mailbox) == PELOX_OFF_MAILBOX && sizeof(Mailbox) == sizeof(PeloxMailbox));
+static_assert(offsetof(ShareBlock, dutyMethod) == PELOX_OFF_DUTY_METHOD);
+static_assert(offsetof(ShareBlock, dayStart) == PELOX_OFF_DAY_START);
+static_assert(offsetof(ShareBlock, pollSuspend) == PELOX_OFF_POLL_SUSPEND);
+static_assert(offsetof(ShareBlock, eventRing) == PELOX_OFF_EVENT_RING);
+static_assert(offsetof(ShareBlock, ringReader) == PELOX_OFF_RING_READER);
+static_assert(offsetof(ShareBlock, ringWrite) == PELOX_OFF_RING_WRITE);
+static_assert(offsetof(ShareBlock, dataPath) == PELOX_OFF_DATA_PATH);
+static_assert(offsetof(ShareBlock, failCount) == PELOX_OFF_FAIL_COUNT);
+static_assert(offsetof(ShareBlock, networkForm) == PELOX_OFF_NETWORK_FORM);
+static_assert(offsetof(ShareBlock, pollNode) == PELOX_OFF_POLL_NODE);
+static_assert(offsetof(ShareBlock, nodeType) == PELOX_OFF_NODE_TYPE);
+static_assert(offsetof(ShareBlock, readerType) == PELOX_OFF_READER_TYPE);
+static_assert(offsetof(ShareBlock, subNode) == PELOX_OFF_SUB_NODE);
+static_assert(offsetof(ShareBlock, tcpNode) == PELOX_OFF_TCP_NODE);
+static_assert(offsetof(ShareBlock, tcpPort) == PELOX_OFF_TCP_PORT);
+static_assert(offsetof(ShareBlock, tcpAddress) == PELOX_OFF_TCP_ADDRESS);
+static_assert(offsetof(ShareBlock, dutyUsers) == PELOX_OFF_DUTY_USERS);
+static_assert(offsetof(ShareBlock, childStarted) == PELOX_OFF_CHILD_STARTED);
+static_assert(offsetof(ShareBlock, layoutCheck) == PELOX_OFF_LAYOUT_CHECK);
+static_assert(offsetof(ShareBlock, threadId) == PELOX_OFF_THREAD_ID);
+static_assert(MAILBOX_IDLE == PELOX_MAILBOX_IDLE && MAILBOX_REQUEST == PELOX_MAILBOX_REQUEST &&
+              MAILBOX_DONE == PELOX_MAILBOX_DONE);
+static_assert(RING_SLOTS == PELOX_RING_SLOTS && RING_SLOT_STRIDE == PELOX_RING_SLOT_STRIDE &&
+              RING_RECORD_OFFSET == PELOX_RING_RECORD_OFFSET);
+static_assert(RING_END == PELOX_RING_END && RING_VALID == PELOX_RING_VALID && RING_WRITING == PELOX_RING_WRITING);
+
+// What the engine mirrors into threadEvent and userEvent[i] while it holds the event open:
+// nonzero values that name its private handle and mean nothing outside the engine. The
+// engine never reads them back (a client could have written any number there).
+inline constexpr std::int32_t SHARE_THREAD_EVENT_MIRROR = 0x100;
+inline constexpr std::int32_t SHARE_USER_EVENT_MIRROR = 0x200;   // + i

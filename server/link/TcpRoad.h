@@ -16,6 +16,8 @@ public:
     // frame is in rx, else 0. Bounded by the road's connect and read time-outs.
     virtual int Transact(const std::uint8_t* frame, std::size_t count, std::uint32_t address, std::int32_t port,
                          std::int32_t networkForm, std::uint8_t* rx, std::size_t rxSize) = 0;
+    // Closes the kept connection, if any (the network plan changed). Never blocks for long.
+    virtual void Disconnect() {}
 };
 
 // No TCP/IP road yet: every exchange fails at once, nothing is connected.

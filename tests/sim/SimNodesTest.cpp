@@ -116,7 +116,7 @@ TEST(SimNetworkController, RelayAndOwnCommands)
         {"inner length too short", "02 47 01 07 25", "02 02"},
         {"inner length too long", "02 47 03 07 25", "02 02"},
         {"inner request without CTL", "02 47 01 07", "02 02"},
-        {"own poll", "02 25", "02 01"},
+        {"own poll: the status frame, 0x33 at frame byte 6", "02 25", "02 03 00 00 33 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
         {"own delete", "02 37 44 45 4C", "02 01"},
         {"stop scan", "02 30", "02 01"},
         {"start scan", "02 2F", "02 01"},

@@ -1,0 +1,46 @@
+#include "monitor/CKestrinApp.h"
+
+#include "monitor/CKestrinDlg.h"
+#include "monitor/KestrinMessageBox.h"
+#include "monitor/KestrinProfile.h"
+
+#include <QApplication>
+
+CKestrinApp::CKestrinApp() = default;
+
+CKestrinApp::~CKestrinApp()
+{
+    dialog_.reset();       // the dialog's end calls into the libraries
+    libraries_.reset();    // PeloxSocket, then PeloxComm
+}
+
+bool CKestrinApp::InitInstance(const std::filesystem::path& libraryFolder, const QStringList& arguments)
+{
+    std::string message;
+    libraries_ = KestrinLibraries::Load(libraryFolder, message);
+    if (!libraries_) {
+        KestrinMessageBox::Show(nullptr, QString::fromStdString(message));
+        return false;
+    }
+    std::vector<std::string> args;
+    for (const QString& a : arguments) args.push_back(a.toStdString());
+    const std::string kept = KeptCommandLineText(args);
+    const std::string dataFolder = KestrinProfile().DataFolder();
+
+    dialog_ = std::make_unique<CKestrinDlg>(libraries_->Api(), kept, dataFolder);
+    dialog_->OnInitDialog();
+    if (!dialog_->IsHiddenInTray() && !dialog_->isMinimized()) dialog_->show();
+    return true;
+}
+
+int CKestrinApp::Run()
+{
+    if (!dialog_) return 1;
+    // A dialog hidden in the tray is no reason to end; closing the dialog is.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(dialog_.get(), &QDialog::finished, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+    dialog_.reset();
+    libraries_.reset();
+    return 0;
+}
