@@ -77,6 +77,9 @@ void CKestrinDlg::SetMonitorControls(bool monitoring)
 }
 
 namespace {
+// How long a monitored batch may wait before the log box shows it.
+constexpr std::chrono::milliseconds LOG_REFRESH_INTERVAL{100};
+
 QString WithoutLineEnd(const std::string& line)
 {
     QString s = QString::fromLatin1(line);
@@ -180,10 +183,12 @@ void CKestrinDlg::OnStartStopMonitor()
 void CKestrinDlg::OnMonitorBatch(const QByteArray& bytes)
 {
     log_.Add(LOG_RECEIVED, reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
-    // Batches that arrive together are shown with one replacement of the box's text.
+    // The box is brought up to date at most every LOG_REFRESH_INTERVAL: at 57,600 baud a
+    // batch comes every 45 ms, and painting the box for each would cost more than the rest of
+    // the monitor together.
     if (logDirty_) return;
     logDirty_ = true;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(LOG_REFRESH_INTERVAL, this, [this] {
         logDirty_ = false;
         RefreshLog();
     });

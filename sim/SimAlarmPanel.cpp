@@ -23,6 +23,8 @@ constexpr std::chrono::milliseconds PANEL_TICK{5};
 // How long one write waits for room on the line before the thread looks at the stop flag.
 constexpr std::chrono::milliseconds PANEL_WRITE_WAIT{100};
 constexpr std::size_t PANEL_WRITE_CHUNK = 4096;
+// Printed bytes are cut off the queue's front once this many have gathered.
+constexpr std::size_t PANEL_COMPACT_AT = 1 << 20;
 
 void CloseFd(int& fd)
 {
@@ -39,7 +41,8 @@ struct SimAlarmPanel::Impl {
 
     mutable std::mutex mutex;   // guards the fields below
     std::condition_variable changed;
-    std::string queued;
+    std::string queued;       // bytes from `sent` on are still to print
+    std::size_t sent = 0;     // printed bytes at the front of `queued`, cut off now and then
     unsigned pace = 0;
     std::uint64_t written = 0;
     bool stopping = false;
@@ -149,7 +152,7 @@ std::uint64_t SimAlarmPanel::BytesWritten() const
 bool SimAlarmPanel::Idle() const
 {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    return impl_->queued.empty();
+    return impl_->sent == impl_->queued.size();
 }
 
 std::chrono::nanoseconds SimAlarmPanel::ThreadCpuTime() const
@@ -174,9 +177,9 @@ void SimAlarmPanel::Impl::Run()
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait_for(lock, PANEL_TICK, [&] { return stopping || !queued.empty(); });
+            changed.wait_for(lock, PANEL_TICK, [&] { return stopping || sent < queued.size(); });
             if (stopping) return;
-            if (queued.empty()) {
+            if (sent == queued.size()) {
                 inStretch = false;   // time spent idle earns no burst later
                 continue;
             }
@@ -186,7 +189,7 @@ void SimAlarmPanel::Impl::Run()
                 paceStart = Clock::now();
                 pacedWritten = 0;
             }
-            std::size_t n = std::min(queued.size(), PANEL_WRITE_CHUNK);
+            std::size_t n = std::min(queued.size() - sent, PANEL_WRITE_CHUNK);
             if (pace != 0) {
                 const double seconds = std::chrono::duration<double>(Clock::now() - paceStart).count();
                 const auto allowed = static_cast<std::uint64_t>(seconds * pace) + 1;
@@ -197,7 +200,7 @@ void SimAlarmPanel::Impl::Run()
                 changed.wait_for(lock, PANEL_TICK, [&] { return stopping; });
                 continue;
             }
-            chunk.assign(queued, 0, n);
+            chunk.assign(queued, sent, n);
         }
 
         pollfd p{master, POLLOUT, 0};
@@ -205,7 +208,11 @@ void SimAlarmPanel::Impl::Run()
         const ssize_t w = ::write(master, chunk.data(), chunk.size());
         if (w <= 0) continue;
         std::lock_guard<std::mutex> lock(mutex);
-        queued.erase(0, static_cast<std::size_t>(w));
+        sent += static_cast<std::size_t>(w);
+        if (sent == queued.size() || sent > PANEL_COMPACT_AT) {
+            queued.erase(0, sent);
+            sent = 0;
+        }
         written += static_cast<std::uint64_t>(w);
         pacedWritten += static_cast<std::uint64_t>(w);
     }

@@ -1,5 +1,6 @@
 #include "server/app/ChildProgram.h"
 
+#include <initializer_list>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>

@@ -2,6 +2,7 @@
 
 #include "platform/PathJoin.h"
 
+#include <initializer_list>
 #include <cctype>
 #include <cstdlib>
 

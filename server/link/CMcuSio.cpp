@@ -1,7 +1,10 @@
 #include "server/link/CMcuSio.h"
 
+#include "server/link/CModemInfo.h"
 #include "server/link/DeviceSerialLine.h"
 #include "server/link/ErrorLog.h"
+#include "server/link/GsmChannels.h"
+#include "server/link/MyTapi.h"
 #include "server/link/TcpLink.h"
 #include "server/link/RequestFileClient.h"
 #include "server/link/RequestFileServer.h"
@@ -24,8 +27,8 @@ CMcuSio::CMcuSio() : CMcuSio(platform::Profile("537Server"), Parts{}) {}
 CMcuSio::CMcuSio(platform::Profile profile, Parts parts)
     : profile_(std::move(profile)),
       opener_(OrDefault<SerialOpener, DeviceSerialOpener>(std::move(parts.opener))),
-      modemInfo_(OrDefault<ModemInfo, NoModemInfo>(std::move(parts.modemInfo))),
-      gsm_(OrDefault<GsmRoad, NoGsmRoad>(std::move(parts.gsm))),
+      modemInfo_(std::move(parts.modemInfo)),
+      gsm_(std::move(parts.gsm)),
       tcp_(std::move(parts.tcp)),
       client_(std::move(parts.client)),
       sleeper_(OrDefault<LinkSleeper, RealSleeper>(std::move(parts.sleeper))),
@@ -35,12 +38,23 @@ CMcuSio::CMcuSio(platform::Profile profile, Parts parts)
       notifier_(OrDefault<EngineNotifier, NoEngineNotifier>(std::move(parts.notifier))),
       errorLog_(std::move(parts.errorLog)),
       clock_(parts.clock ? std::move(parts.clock) : std::make_shared<const platform::SystemClock>()),
-      modemLine_(OrDefault<ModemLine, NoModemLine>(std::move(parts.modemLine))),
+      modemLine_(std::move(parts.modemLine)),
       share_(parts.share)
 {
     // The request file, on the road of LINK_VIA_SERVER and served in the other modes.
     if (!client_) client_ = std::make_shared<RequestFileClient>(profile_, sleeper_);
     if (!requestFile_) requestFile_ = std::make_shared<RequestFileServer>(sleeper_);
+    // The GSM channels, the telephone modem's line and the modem list.
+    if (!gsm_) {
+        gsmChannels_ = std::make_shared<GsmChannels>(nullptr, clock_, sleeper_);
+        gsmChannels_->SetNetworkFormSource([this] { return NetworkFormCopy(); });
+        gsm_ = gsmChannels_;
+    }
+    if (!modemLine_) {
+        tapi_ = std::make_shared<MyTapi>();
+        modemLine_ = tapi_;
+    }
+    if (!modemInfo_) modemInfo_ = std::make_shared<CModemInfo>();
     // The error workbook and the TCP/IP road.
     std::shared_ptr<ErrorLog> log;
     if (!errorLog_) {
@@ -69,6 +83,12 @@ CMcuSio::~CMcuSio()
 void CMcuSio::ShowSystemError(int code)
 {
     errorLog_->ShowSystemError(code);
+}
+
+void CMcuSio::SetMainFrame(LinkIndicator* frame, PopupSink* popups)
+{
+    mainFrame_.Set(frame);
+    if (gsmChannels_) gsmChannels_->SetMainFrame(frame, popups);
 }
 
 void CMcuSio::SetEventSink(std::shared_ptr<EventSink> sink)

@@ -31,6 +31,7 @@
 #include "server/link/LinkSleeper.h"
 #include "server/link/ModemInfo.h"
 #include "server/link/ModemLine.h"
+#include "server/link/PopupSink.h"
 #include "server/link/RequestFileService.h"
 #include "server/link/SerialLine.h"
 #include "server/link/SerialOpener.h"
@@ -57,6 +58,9 @@ class CMcuSio;
 // The link thread's entry: raises its priority where allowed, runs the thread's start and then
 // its passes until Stop ends it. Returns 0. Started by CMcuSio::RunLinkThread.
 int SioThreadProc(CMcuSio& sio);
+
+class GsmChannels;
+class MyTapi;
 
 class CMcuSio {
 public:
@@ -233,8 +237,12 @@ public:
 
     // --- State ---
 
-    // The main frame's indicator: null until set; the frame sets null before it goes.
-    void SetMainFrame(LinkIndicator* frame) { mainFrame_.Set(frame); }
+    // The main frame's indicator (and the GSM channels' popups): null until set; the frame
+    // sets null before it goes.
+    void SetMainFrame(LinkIndicator* frame, PopupSink* popups = nullptr);
+    // The engine's own GSM channels and telephone modem line; null when injected otherwise.
+    GsmChannels* Gsm() const { return gsmChannels_.get(); }
+    MyTapi* Tapi() const { return tapi_.get(); }
     LinkIndicator* MainFrame() const { return mainFrame_.Get(); }
 
     std::int32_t LinkMode() const { return linkMode_.load(); }
@@ -285,6 +293,8 @@ private:
     std::shared_ptr<SerialOpener> opener_;
     std::shared_ptr<ModemInfo> modemInfo_;
     std::shared_ptr<GsmRoad> gsm_;
+    std::shared_ptr<GsmChannels> gsmChannels_;   // gsm_ when the engine made it
+    std::shared_ptr<MyTapi> tapi_;               // modemLine_ when the engine made it
     std::shared_ptr<TcpRoad> tcp_;
     std::shared_ptr<ClientRoad> client_;
     std::shared_ptr<LinkSleeper> sleeper_;

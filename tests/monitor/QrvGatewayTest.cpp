@@ -75,6 +75,21 @@ QrvDecode Decode(const std::string& text, CqrvMsg& m)
     return DecodeQrvRecord(reinterpret_cast<const std::uint8_t*>(text.data()), m);
 }
 
+// ---- the simulated panel's record ----
+
+TEST(QrvPanel, RecordAsThePanelPrintsIt)
+{
+    const std::string rec = SimAlarmPanel::MakeRecord({});
+    ASSERT_EQ(rec.size(), QRV_RECORD_SIZE);
+    EXPECT_EQ(rec, std::string("* 2024/05/17 08:30:15\r\n"
+                               "Node: 1  0001234 ZONE1 ALARM \r\n\r\n\r\n\r\n\r\n\r\n"));
+    SimQrvRecord r;
+    r.number = "12";
+    r.eventText = "FIRE";
+    r.node = 7;
+    EXPECT_EQ(SimAlarmPanel::MakeRecord(r).substr(23, 29), "Node: 7  12      FIRE        ");
+}
+
 // ---- collection ----
 
 TEST(QrvAssembly, CutsRecordsOutOfBatches)

@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -34,6 +36,21 @@ std::chrono::nanoseconds ProcessCpu()
     ::getrusage(RUSAGE_SELF, &ru);
     auto tv = [](const timeval& t) { return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec); };
     return tv(ru.ru_utime) + tv(ru.ru_stime);
+}
+
+// CPU nanoseconds of each thread of the process, by "id name".
+std::map<std::string, std::uint64_t> ThreadCpu()
+{
+    std::map<std::string, std::uint64_t> out;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(task.path() / "schedstat"), comm(task.path() / "comm");
+        std::uint64_t ns = 0;
+        std::string name;
+        stat >> ns;
+        std::getline(comm, name);
+        out[task.path().filename().string() + " " + name] = ns;
+    }
+    return out;
 }
 
 fs::path MakeConfig()
@@ -81,6 +98,7 @@ int main(int argc, char** argv)
     dlg->findChild<QComboBox*>("comboBaud")->setCurrentText("57600");
     dlg->findChild<QPushButton*>("buttonStartStop")->click();
 
+    const auto threads0 = ThreadCpu();
     const auto cpu0 = ProcessCpu();
     const auto start = std::chrono::steady_clock::now();
     panel.Start();
@@ -92,6 +110,11 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(panel.BytesWritten()), dlg->Log().LineCount(), dlg->Log().NextSerial());
     std::printf("dialog fed: process CPU %.3f %% of one core\n",
                 100.0 * std::chrono::duration<double>(cpu).count() / std::chrono::duration<double>(wall).count());
+    for (const auto& [thread, ns] : ThreadCpu()) {
+        const auto before = threads0.count(thread) ? threads0.at(thread) : 0;
+        std::printf("dialog fed:   thread %s: %.3f %%\n", thread.c_str(),
+                    100.0 * static_cast<double>(ns - before) / static_cast<double>(std::chrono::nanoseconds(wall).count()));
+    }
     dlg->reject();
     dlg.reset();
     panel.Stop();
