@@ -78,7 +78,7 @@ void CKestrinDlg::SetMonitorControls(bool monitoring)
 
 namespace {
 // How long a monitored batch may wait before the log box shows it.
-constexpr std::chrono::milliseconds LOG_REFRESH_INTERVAL{100};
+constexpr std::chrono::milliseconds LOG_REFRESH_INTERVAL{250};
 
 QString WithoutLineEnd(const std::string& line)
 {

@@ -20,7 +20,7 @@ using E = EnableRule;
 // records, so they need the settings level like every other settings command;
 // ID_CHANGE_PASSWORD needs an operator who logged in, so nobody at the idle window can
 // rewrite the accounts.
-constexpr std::array<CommandInfo, 32> kCommands = {{
+constexpr std::array<CommandInfo, 33> kCommands = {{
     {ID_SERIAL_PORT, "ID_SERIAL_PORT", S | T, E::SettingsLevel, A::NotAvailable},
     {ID_NETWORK_PLAN, "ID_NETWORK_PLAN", S | T, E::SettingsLevel, A::NotAvailable},
     {ID_537E_NODES_ON_318, "ID_537E_NODES_ON_318", S | T, E::Form0Settings, A::NotAvailable},
@@ -47,12 +47,13 @@ constexpr std::array<CommandInfo, 32> kCommands = {{
     {ID_LT300, "ID_LT300", T, E::Never, A::None},
     {ID_FILE_NEW, "ID_FILE_NEW", PLACE_NONE, E::Framework, A::None},
     {ID_FILE_OPEN, "ID_FILE_OPEN", PLACE_NONE, E::Framework, A::None},
+    {ID_FILE_SAVE, "ID_FILE_SAVE", PLACE_NONE, E::Framework, A::None},
+    {ID_FILE_PRINT, "ID_FILE_PRINT", PLACE_NONE, E::Framework, A::None},
     {ID_APP_ABOUT, "ID_APP_ABOUT", H | R | T, E::Always, A::About},
     {ID_APP_EXIT, "ID_APP_EXIT", PLACE_FILE_MENU | R, E::NobodyLoggedIn, A::Exit},
     {ID_VIEW_TOOLBAR, "ID_VIEW_TOOLBAR", PLACE_VIEW_MENU, E::Framework, A::ToggleToolbar},
     {ID_VIEW_STATUS_BAR, "ID_VIEW_STATUS_BAR", PLACE_VIEW_MENU, E::Framework, A::ToggleStatusBar},
     {ID_TRAY_RESTORE, "ID_TRAY_RESTORE", R, E::Always, A::TrayRestore},
-    {ID_FILE_SAVE, "ID_FILE_SAVE", PLACE_NONE, E::Framework, A::None},
 }};
 
 constexpr std::array<int, 2> kFileMenu = {0, ID_APP_EXIT};

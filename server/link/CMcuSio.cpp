@@ -91,6 +91,26 @@ void CMcuSio::SetMainFrame(LinkIndicator* frame, PopupSink* popups)
     if (gsmChannels_) gsmChannels_->SetMainFrame(frame, popups);
 }
 
+int CMcuSio::SetParts(Parts parts)
+{
+    if (threadRunning_.load() || linkThread_.joinable() || mapping_) return 0;
+    opener_ = OrDefault<SerialOpener, DeviceSerialOpener>(std::move(parts.opener));
+    modemInfo_ = OrDefault<ModemInfo, NoModemInfo>(std::move(parts.modemInfo));
+    gsm_ = OrDefault<GsmRoad, NoGsmRoad>(std::move(parts.gsm));
+    tcp_ = OrDefault<TcpRoad, NoTcpRoad>(std::move(parts.tcp));
+    client_ = OrDefault<ClientRoad, NoClientRoad>(std::move(parts.client));
+    sleeper_ = OrDefault<LinkSleeper, RealSleeper>(std::move(parts.sleeper));
+    ownEventStore_ = !parts.events;
+    events_ = OrDefault<EventSink, NoEventSink>(std::move(parts.events));
+    requestFile_ = OrDefault<RequestFileService, NoRequestFileService>(std::move(parts.requestFile));
+    notifier_ = OrDefault<EngineNotifier, NoEngineNotifier>(std::move(parts.notifier));
+    errorLog_ = OrDefault<EngineErrorLog, NoEngineErrorLog>(std::move(parts.errorLog));
+    clock_ = parts.clock ? std::move(parts.clock) : std::make_shared<const platform::SystemClock>();
+    modemLine_ = OrDefault<ModemLine, NoModemLine>(std::move(parts.modemLine));
+    if (parts.share) share_ = parts.share;
+    return 1;
+}
+
 void CMcuSio::SetEventSink(std::shared_ptr<EventSink> sink)
 {
     ownEventStore_ = false;

@@ -69,9 +69,9 @@ public:
     // Where the caller puts the payload (DID, CTL, data) in the transmit buffer.
     static constexpr std::size_t PAYLOAD_OFFSET = 2;
 
-    // What the engine is built from. Empty members get the real road (the platform's serial
-    // ports, a real sleeper) or the stand-in of a road not built yet (no modem, no GSM node,
-    // no TCP/IP road, no request file), each of which fails cleanly.
+    // What the engine is built from. Empty members get the engine's own (the platform's serial
+    // ports, the roads and services built so far, the request file on the engine's sleeper, a
+    // real sleeper) or the stand-in of one not built yet, which fails cleanly.
     struct Parts {
         std::shared_ptr<SerialOpener> opener;
         std::shared_ptr<ModemInfo> modemInfo;
@@ -97,6 +97,10 @@ public:
     // The profile of 537Server and the real roads.
     CMcuSio();
     CMcuSio(platform::Profile profile, Parts parts);
+    // The program's shell hands the global engine its roads and services before it first
+    // opens the link; empty members get the same as at construction. 1; 0 (nothing changes)
+    // while the engine is started or a link thread runs. User-interface thread.
+    int SetParts(Parts parts);
     virtual ~CMcuSio();
     CMcuSio(const CMcuSio&) = delete;
     CMcuSio& operator=(const CMcuSio&) = delete;

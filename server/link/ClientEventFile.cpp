@@ -40,12 +40,19 @@ private:
     int fd_;
 };
 
-// 0 when fd is a regular file, else EINVAL (or the errno of fstat).
-int RegularFile(int fd)
+// 0 when fd is a regular file, else EINVAL (or the errno of fstat); its stamp into `stamp`.
+int RegularFile(int fd, ClientEventFile::Stamp* stamp = nullptr)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
-    return S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    if (stamp) {
+        stamp->device = st.st_dev;
+        stamp->inode = st.st_ino;
+        stamp->size = static_cast<std::uint64_t>(st.st_size);
+        stamp->modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    return 0;
 }
 
 // Writes all n bytes at `offset`; 0 or errno.
@@ -114,7 +121,7 @@ ClientEventFile::ReadResult ClientEventFile::Read(std::size_t max) const
         r.error = errno;
         return r;
     }
-    if ((r.error = RegularFile(file.Get())) != 0) return r;
+    if ((r.error = RegularFile(file.Get(), &r.stamp)) != 0) return r;
     r.bytes.resize(max);
     const ssize_t n = ReadUpTo(file.Get(), r.bytes.data(), max);
     if (n < 0) {
@@ -135,26 +142,37 @@ ClientEventFile::WriteBackResult ClientEventFile::WriteAnswer(std::span<const st
                                                               const std::uint8_t* rx) const
 {
     Fd file(::open(path_.c_str(), O_RDWR | OPEN_FLAGS));
-    if (!file.Valid()) return {WriteBack::NotOpened, errno};
+    if (!file.Valid()) return {WriteBack::NotOpened, errno, {}};
     const int fd = file.Get();
-    if (const int e = RegularFile(fd)) return {WriteBack::NotOpened, e};
+    if (const int e = RegularFile(fd)) return {WriteBack::NotOpened, e, {}};
 
     // A client that gave up may have written its next request meanwhile: that one is left for
     // the next pass instead of being answered with this reply.
     std::vector<std::uint8_t> now(served.size());
     const ssize_t n = ReadUpTo(fd, now.data(), now.size());
-    if (n < 0) return {WriteBack::WriteFailed, errno};
+    if (n < 0) return {WriteBack::NotOpened, errno, {}};
     if (static_cast<std::size_t>(n) != served.size() || !std::equal(served.begin(), served.end(), now.begin()))
-        return {WriteBack::Superseded, 0};
+        return {WriteBack::Superseded, 0, {}};
 
+    const auto failed = [fd](int e) {
+        WriteBackResult r{WriteBack::WriteFailed, e, {}};
+        RegularFile(fd, &r.stamp);
+        return r;
+    };
     auto record = EncodeAnswerRecord(good ? SIO_PENDING : SIO_FAILED, rx);
-    if (const int e = WriteAll(fd, record.data(), record.size(), 0)) return {WriteBack::WriteFailed, e};
+    if (const int e = WriteAll(fd, record.data(), record.size(), 0)) return failed(e);
     if (good) {
-        if (::fdatasync(fd) != 0) return {WriteBack::WriteFailed, errno};
+        // On a network file system the reply must be out before the state that releases it.
+        if (::fdatasync(fd) != 0) return failed(errno);
         std::uint8_t done[CLIENT_EVENT_STATE_SIZE];
         EncodeClientEventState(SIO_DONE, done);
-        if (const int e = WriteAll(fd, done, sizeof done, 0)) return {WriteBack::WriteFailed, e};
+        if (const int e = WriteAll(fd, done, sizeof done, 0)) return failed(e);
     }
-    if (const int e = file.Close()) return {WriteBack::WriteFailed, e};
-    return {WriteBack::Written, 0};
+    WriteBackResult closed{WriteBack::Written, 0, {}};
+    RegularFile(fd, &closed.stamp);
+    if (const int e = file.Close()) {
+        closed.result = WriteBack::WriteFailed;
+        closed.error = e;
+    }
+    return closed;
 }

@@ -27,9 +27,16 @@ public:
     // the failure (a file that is not a regular one gives EINVAL).
     int WriteRequest(const std::uint8_t* frame, std::size_t count) const;
 
+    // Which file, and which version of it, a read saw: a rewrite changes the time or the size.
+    struct Stamp {
+        std::uint64_t device = 0, inode = 0, size = 0;
+        std::int64_t modifiedNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
     struct ReadResult {
         int error = 0;                     // 0, or the errno of the open or the read
         std::vector<std::uint8_t> bytes;   // from offset 0, at most the bytes asked for
+        Stamp stamp;                       // of the file read
     };
     // Either side: opens the file for reading, reads up to `max` bytes from offset 0, closes.
     ReadResult Read(std::size_t max) const;
@@ -46,11 +53,14 @@ public:
     struct WriteBackResult {
         WriteBack result = WriteBack::NotOpened;
         int error = 0;
+        Stamp stamp;   // Written, WriteFailed: the file as the writes left it
     };
     // Serving side: opens the existing file for writing, checks that it still starts with
     // `served` (the pending record as it was taken), and writes the answer record: for a good
     // reply state SIO_PENDING with the 210 reply bytes, a flush, then SIO_DONE at offset 0;
     // otherwise SIO_FAILED with the 210 bytes in one write. rx holds at least 210 bytes.
+    // Between the first write and SIO_DONE the file reads as a pending request holding the
+    // reply frame; only the serving side takes pending requests, and it is the writer.
     WriteBackResult WriteAnswer(std::span<const std::uint8_t> served, bool good, const std::uint8_t* rx) const;
 
 private:

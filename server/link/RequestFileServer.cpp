@@ -45,10 +45,12 @@ bool RequestFileServer::Serve(CMcuSio& sio)
         return false;
     }
     std::size_t frameBytes = 0;
-    if (CheckPendingRecord(read.bytes.data(), read.bytes.size(), frameBytes) != RequestCheck::Good) {
+    const bool sentBefore = haveUnanswered_ && read.stamp == unanswered_;
+    if (sentBefore || CheckPendingRecord(read.bytes.data(), read.bytes.size(), frameBytes) != RequestCheck::Good) {
         ignored_.fetch_add(1);
         return false;
     }
+    haveUnanswered_ = false;
 
     // The frame goes to the transmit buffer as it stands; SendFrame rebuilds it around the
     // payload at position 2.
@@ -76,6 +78,8 @@ bool RequestFileServer::Serve(CMcuSio& sio)
     case ClientEventFile::WriteBack::NotOpened:
     case ClientEventFile::WriteBack::WriteFailed:
         notWritten_.fetch_add(1);
+        haveUnanswered_ = true;
+        unanswered_ = wrote.result == ClientEventFile::WriteBack::WriteFailed ? wrote.stamp : read.stamp;
         break;
     }
     return true;

@@ -7,9 +7,13 @@
 // the file, never creating it, and only while the file still holds that request: a good reply
 // as SIO_PENDING with the reply bytes, then SIO_DONE last; no good reply as SIO_FAILED. The
 // reopen for the answer is retried every 5 ms, a bounded number of times, since the client
-// deletes the file when it stops waiting. The serving side never deletes the file.
+// deletes the file when it stops waiting. A request whose answer could not be written is not
+// sent again while the file stays as it was (a folder the serving side may read but not write
+// would otherwise have the command carried out at every pass). The serving side never deletes
+// the file.
 // Link thread only (Serve); Counts from any thread.
 
+#include "server/link/ClientEventFile.h"
 #include "server/link/LinkSleeper.h"
 #include "server/link/RequestFileService.h"
 
@@ -21,7 +25,8 @@
 struct RequestFileCounts {
     std::uint64_t answered = 0;     // answers written (SIO_DONE or SIO_FAILED)
     std::uint64_t failed = 0;       // of those, SIO_FAILED
-    std::uint64_t ignored = 0;      // files not taken: short, not pending, no whole frame, no regular file
+    std::uint64_t ignored = 0;      // files not taken: short, not pending, no whole frame, no regular
+                                    // file, or a request already sent whose answer could not be written
     std::uint64_t notWritten = 0;   // requests sent whose file could not be reopened or written
     std::uint64_t superseded = 0;   // requests sent whose file held another request by then
 };
@@ -42,5 +47,8 @@ public:
 
 private:
     std::shared_ptr<LinkSleeper> sleeper_;
+    // The file as it was when a request went out and its answer could not be written back.
+    bool haveUnanswered_ = false;
+    ClientEventFile::Stamp unanswered_;
     std::atomic<std::uint64_t> answered_{0}, failed_{0}, ignored_{0}, notWritten_{0}, superseded_{0};
 };

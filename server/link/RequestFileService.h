@@ -1,8 +1,8 @@
 #pragma once
 // The serving side of the request file (ClientEvent.sio) through which a client server hands
 // its requests to this one. The link thread offers it every pass before the mailboxes, in
-// every link mode but LINK_VIA_SERVER. Until it is built the engine uses the stand-in, which
-// never finds a request. Link thread only.
+// every link mode but LINK_VIA_SERVER. The engine's own is RequestFileServer; the stand-in
+// below never finds a request. Link thread only.
 
 class CMcuSio;
 

@@ -7,11 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 using namespace reqfile;
 using namespace std::chrono_literals;
@@ -26,36 +22,6 @@ protected:
     ServingSide serving{env.DataDir()};
     ClientSide client{env.DataDir()};
     const std::filesystem::path file = env.DataDir() / CLIENT_EVENT_FILE;
-};
-
-// Root passes every permission check; this takes the overrides out of the calling thread's
-// effective capabilities for the scope, so that a mode-000 file is refused as for a user.
-class NoPermissionOverride {
-public:
-    NoPermissionOverride()
-    {
-        if (::geteuid() != 0) {
-            ok_ = true;
-            return;
-        }
-        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-        __user_cap_data_struct reduced[2];
-        std::memcpy(reduced, saved_, sizeof reduced);
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            reduced[cap / 32].effective &= ~(1u << (cap % 32));
-        ok_ = changed_ = ::syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    ~NoPermissionOverride()
-    {
-        if (changed_) ::syscall(SYS_capset, &header_, saved_);
-    }
-    bool Ok() const { return ok_; }
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-    bool ok_ = false;
-    bool changed_ = false;
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +25,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace reqfile {
 
@@ -109,7 +114,7 @@ private:
 // The error log as the request-file road reports through it: the codes of ShowSystemError.
 class RecordingSystemErrors final : public EngineErrorLog {
 public:
-    void Open() override {}
+    void Open(const std::filesystem::path&) override {}
     void Insert(std::string_view) override {}
     void ShowSystemError(int code) override { codes.push_back(code); }
     std::vector<int> codes;
@@ -180,6 +185,36 @@ struct ClientSide {
     std::unique_ptr<ShareBlock> share = std::make_unique<ShareBlock>();
     std::unique_ptr<CMcuSio> sio;
     std::unique_ptr<linkfakes::RecordingIndicator> indicator;
+};
+
+// Root passes every permission check; this takes the overrides out of the calling thread's
+// effective capabilities for the scope, so that a mode-000 file is refused as for a user.
+class NoPermissionOverride {
+public:
+    NoPermissionOverride()
+    {
+        if (::geteuid() != 0) {
+            ok_ = true;
+            return;
+        }
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2];
+        std::memcpy(reduced, saved_, sizeof reduced);
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            reduced[cap / 32].effective &= ~(1u << (cap % 32));
+        ok_ = changed_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~NoPermissionOverride()
+    {
+        if (changed_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool ok_ = false;
+    bool changed_ = false;
 };
 
 // The whole file as hex; "" when it cannot be read.

@@ -31,7 +31,7 @@ TEST_F(ServingSideTest, GoodReplyIsWrittenBackWithDoneLast)
     EXPECT_EQ(serving.line->writes, (std::vector<std::string>{"7E 04 01 25 DB 01 00"}));
     // SIO_DONE, then the first 210 bytes of the receive buffer: the reply frame, then zeros.
     EXPECT_EQ(FileHex(serving.File()), "01 00 00 00 7E 05 01 03 55 A8 01 " + Zeros(203));
-    EXPECT_EQ(serving.sleeper->waits, (std::vector<std::chrono::milliseconds>{100ms}));
+    EXPECT_EQ(serving.sleeper->Count(100ms), 1);
     EXPECT_EQ(serving.server->Counts().answered, 1u);
 
     // An answer left behind is not served again.
@@ -154,6 +154,34 @@ TEST_F(ServingSideTest, ClientsNextRequestIsNotAnsweredWithTheOldReply)
     EXPECT_EQ(serving.line->writes.back(), FrameHex("02 12", true));
     const std::string answer = "01 00 00 00 " + FrameHex("02 03 77", false);
     EXPECT_EQ(FileHex(serving.File()).substr(0, answer.size()), answer);
+}
+
+TEST_F(ServingSideTest, RequestWhoseAnswerCannotBeWrittenIsNotSentAgain)
+{
+    NoPermissionOverride asUser;
+    if (!asUser.Ok()) GTEST_SKIP() << "cannot drop the permission overrides of root";
+    const std::string request = "00 00 00 00 7E 04 01 25 DB 01 00";
+    WriteFileHex(serving.File(), request);
+    ::chmod(serving.File().c_str(), 0440);   // the serving side may read it, not write it
+    serving.line->answer = [](const auto&) { return "01 01"; };
+
+    EXPECT_TRUE(serving.Serve());
+    EXPECT_EQ(serving.sleeper->Count(5ms), 99);
+    EXPECT_EQ(serving.server->Counts().notWritten, 1u);
+    // The same file at the next passes: the command is not carried out again.
+    EXPECT_FALSE(serving.Serve());
+    EXPECT_FALSE(serving.Serve());
+    EXPECT_EQ(serving.line->writes.size(), 1u);
+    EXPECT_EQ(FileHex(serving.File()), request);
+
+    // The client's next request, the same command written anew a few seconds later, goes out.
+    const auto before = std::filesystem::last_write_time(serving.File());
+    std::filesystem::remove(serving.File());
+    WriteFileHex(serving.File(), request);
+    std::filesystem::last_write_time(serving.File(), before + 7s);
+    EXPECT_TRUE(serving.Serve());
+    EXPECT_EQ(serving.line->writes.size(), 2u);
+    EXPECT_EQ(FileHex(serving.File()).substr(0, 12), "01 00 00 00 ");
 }
 
 TEST(RequestFileServer, FileLiesInTheDataFolderWithOrWithoutSeparator)

@@ -1,0 +1,383 @@
+#include "server/app/CMainFrame.h"
+
+#include "server/app/AppIcons.h"
+#include "server/app/AppProfile.h"
+#include "server/app/CTrayIcon.h"
+#include "server/app/CVelmorDoc.h"
+#include "server/app/CVelmorView.h"
+#include "server/app/WindowMessageEvent.h"
+#include "server/app/WindowRect.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+CMainFrame::CMainFrame(CVelmorDoc& doc, Deps deps)
+    : doc_(doc), d_(std::move(deps)), session_(*d_.login, *this, *this)
+{
+    setObjectName("CMainFrame");
+    // The caption is the first part of the document string, without the document's name.
+    setWindowTitle(Text(std::to_string(IDS_APP_TITLE)));
+    setWindowIcon(AppIcon(IDR_MAINFRAME));
+    // The window is not closed from its caption: the program ends through its exit command.
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+}
+
+CMainFrame::~CMainFrame()
+{
+    OnDestroy();
+}
+
+QString CMainFrame::Text(const std::string& key) const
+{
+    return QString::fromStdString(d_.strings->Get(key));
+}
+
+bool CMainFrame::OnCreate()
+{
+    view_ = new CVelmorView(doc_, this);
+    setCentralWidget(view_);
+    BuildStatusBar();
+    BuildMenus();
+    BuildToolbar();
+    if (!BuildTray()) return false;
+
+    // Accelerators of the document: new, open, save, print.
+    for (const auto& [key, id] : {std::pair{QKeySequence::New, ID_FILE_NEW}, std::pair{QKeySequence::Open, ID_FILE_OPEN},
+                                  std::pair{QKeySequence::Save, ID_FILE_SAVE}, std::pair{QKeySequence::Print, ID_FILE_PRINT}}) {
+        auto* a = new QAction(this);
+        a->setShortcut(key);
+        a->setObjectName(QString("accel_%1").arg(id));
+        connect(a, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
+        addAction(a);
+    }
+
+    updateTimer_ = new QTimer(this);
+    connect(updateTimer_, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
+    updateTimer_->start(COMMAND_UPDATE_INTERVAL_MS);
+    UpdateCommandStates();
+
+    if (d_.registerWindow) {
+        registration_ = platform::WindowRegistration::Register(windowTitle().toStdString());
+        if (registration_) {
+            registrationNotifier_ = new QSocketNotifier(registration_->Fd(), QSocketNotifier::Read, this);
+            connect(registrationNotifier_, &QSocketNotifier::activated, this, [this] {
+                while (auto m = registration_->Receive()) OnWindowMessage(m->message, m->wParam, m->lParam);
+            });
+        }
+    }
+    d_.engine->SetMainFrame(this, this);
+    return true;
+}
+
+void CMainFrame::BuildStatusBar()
+{
+    auto* bar = statusBar();
+    bar->setObjectName("StatusBar");
+    bar->showMessage(Text(std::to_string(IDS_IDLE_MESSAGE)));
+    for (int id : {IDS_INDICATOR_CAPS, IDS_INDICATOR_NUM, IDS_INDICATOR_OVR}) {
+        auto* pane = new QLabel(Text(std::to_string(id)), bar);
+        pane->setObjectName(QString("indicator_%1").arg(id));
+        pane->setEnabled(false);   // shown greyed while the key is off
+        bar->addPermanentWidget(pane);
+    }
+}
+
+QAction* CMainFrame::MakeAction(int id)
+{
+    if (auto it = actions_.find(id); it != actions_.end()) return it->second;
+    const CommandInfo* info = FindCommand(id);
+    auto* a = new QAction(this);
+    a->setObjectName(info ? QString::fromLatin1(info->name.data(), static_cast<int>(info->name.size()))
+                          : QString::number(id));
+    const QString prompt = Text(std::to_string(id));
+    const int nl = static_cast<int>(prompt.indexOf('\n'));
+    a->setStatusTip(nl < 0 ? prompt : prompt.left(nl));
+    if (nl >= 0) a->setToolTip(prompt.mid(nl + 1));
+    if (id == ID_VIEW_TOOLBAR || id == ID_VIEW_STATUS_BAR) {
+        a->setCheckable(true);
+        a->setChecked(true);
+    }
+    connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    actions_[id] = a;
+    return a;
+}
+
+void CMainFrame::BuildMenus()
+{
+    auto* bar = menuBar();
+    bar->setObjectName("MenuBar");
+    for (const auto& layout : MainMenuLayout()) {
+        auto* menu = bar->addMenu(Text("menu.128.popup." + std::to_string(layout.popup)));
+        menu->setObjectName(QString("popup%1").arg(layout.popup));
+        for (int id : layout.items) {
+            if (id == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* a = MakeAction(id);
+            // The menu's own text; the action keeps one text, the last menu's.
+            a->setText(Text("menu.128." + std::to_string(id)));
+            menu->addAction(a);
+        }
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    }
+}
+
+void CMainFrame::BuildToolbar()
+{
+    toolbar_ = addToolBar("Standard");
+    toolbar_->setObjectName("Standard");
+    toolbar_->setIconSize(QSize(30, 31));
+    for (int id : ToolbarLayout()) {
+        if (id == 0) {
+            toolbar_->addSeparator();
+            continue;
+        }
+        QAction* a = MakeAction(id);
+        a->setIcon(ToolbarIcon(id));
+        toolbar_->addAction(a);
+    }
+}
+
+bool CMainFrame::BuildTray()
+{
+    trayMenu_ = new QMenu(this);
+    trayMenu_->setObjectName("TrayMenu");
+    for (int id : TrayMenuLayout()) {
+        if (id == 0) {
+            trayMenu_->addSeparator();
+            continue;
+        }
+        // The tray menu has texts of its own, so its items are actions of their own that run
+        // the same commands.
+        auto* a = new QAction(Text("menu.130." + std::to_string(id)), trayMenu_);
+        a->setObjectName(QString("tray_%1").arg(id));
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        trayMenu_->addAction(a);
+    }
+    connect(trayMenu_, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    tray_ = new CTrayIcon(this);
+    QAction* restore = nullptr;
+    for (QAction* a : trayMenu_->actions())
+        if (a->data().toInt() == ID_TRAY_RESTORE) restore = a;
+    return tray_->Create(windowTitle(), AppIcon(IDR_MAINFRAME), trayMenu_, restore);
+}
+
+QAction* CMainFrame::Action(int id) const
+{
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+EnableContext CMainFrame::CurrentContext() const
+{
+    EnableContext c;
+    c.level = d_.login->CurrentLevel();
+    c.access = d_.access ? d_.access() : DefaultAccessLevels();
+    c.form = d_.engine->NetworkFormCopy();
+    c.linkMode = d_.engine->LinkMode();
+    c.modemClosed = d_.engine->ModemStateText().rfind("Close", 0) == 0;
+    c.modemConnected = d_.engine->ModemConnected();
+    c.loggedIn = d_.login->LoggedIn();
+    c.operatorLoggedIn = session_.OperatorLoggedIn();
+    return c;
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    if (destroyed_) return;
+    const EnableContext c = CurrentContext();
+    for (auto& [id, a] : actions_) a->setEnabled(CommandEnabled(id, c));
+    if (trayMenu_)
+        for (QAction* a : trayMenu_->actions())
+            if (!a->isSeparator()) a->setEnabled(CommandEnabled(a->data().toInt(), c));
+    if (auto* a = Action(ID_VIEW_TOOLBAR)) a->setChecked(toolbar_ && toolbar_->isVisible());
+    if (auto* a = Action(ID_VIEW_STATUS_BAR)) a->setChecked(statusBar()->isVisible());
+}
+
+void CMainFrame::ApplySavedPlacement()
+{
+    const std::string text = d_.profile->GetString(SEC_WINDOW_POS, KEY_RECT);
+    if (text.empty()) return;
+    if (const auto r = ParseWindowRect(text)) setGeometry(r->left, r->top, r->Width(), r->Height());
+}
+
+void CMainFrame::SavePlacement()
+{
+    const Qt::WindowStates s = windowState();
+    QRect normal = (s & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) ? normalGeometry() : geometry();
+    if (!normal.isValid()) normal = geometry();
+    const WindowRect r{normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()};
+    d_.profile->WriteString(SEC_WINDOW_POS, KEY_RECT, FormatWindowRect(r));
+    const bool minimised = s & Qt::WindowMinimized;
+    d_.profile->WriteInt(SEC_WINDOW_POS, KEY_ICON, minimised ? 1 : 0);
+    d_.profile->WriteInt(SEC_WINDOW_POS, KEY_MAX, (s & Qt::WindowMaximized) ? 1 : 0);
+}
+
+void CMainFrame::OnDestroy()
+{
+    if (destroyed_) return;
+    destroyed_ = true;
+    if (updateTimer_) updateTimer_->stop();
+    // First out of the engine's and the channels' reach; this waits for a call in progress.
+    d_.engine->SetMainFrame(nullptr, nullptr);
+    SavePlacement();
+    if (tray_) tray_->Remove();
+    registrationNotifier_ = nullptr;
+    registration_.reset();
+}
+
+void CMainFrame::SetLinkIcon(int iconId)
+{
+    pendingIcon_.store(iconId);
+    // Changes come far faster than a tray can show them: one queued update at a time takes
+    // the latest.
+    if (iconQueued_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            iconQueued_.store(false);
+            if (!destroyed_ && tray_) tray_->SetIcon(pendingIcon_.load());
+        },
+        Qt::QueuedConnection);
+}
+
+void CMainFrame::SetPopupText(const std::string& title, const std::string& text)
+{
+    std::lock_guard lock(popupMutex_);
+    popupTitle_ = title;
+    popupText_ = text;
+}
+
+void CMainFrame::PostShowPopup()
+{
+    Post(UM_SHOW_POPUP, SHOW_POPUP_WPARAM, 0);
+}
+
+void CMainFrame::Post(unsigned message, std::uint32_t wParam, std::int32_t lParam)
+{
+    QCoreApplication::postEvent(this, new WindowMessageEvent(message, wParam, lParam));
+}
+
+bool CMainFrame::event(QEvent* e)
+{
+    if (e->type() == WindowMessageEvent::EventType()) {
+        const auto* m = static_cast<WindowMessageEvent*>(e);
+        OnWindowMessage(m->message, m->wParam, m->lParam);
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void CMainFrame::OnWindowMessage(std::uint32_t message, std::uint32_t, std::int32_t)
+{
+    if (destroyed_) return;
+    switch (message) {
+    case UM_TAPI_NOTIFY:
+        // The call broke: hang up, then what the dial command does, so the operator sees it.
+        d_.engine->HangUp();
+        OnCommand(ID_DIAL);
+        break;
+    case UM_DIALUP_DONE: break;   // no dial-up window to close
+    case UM_SHOW_POPUP: OnShowPopup(); break;
+    case platform::WM_PELOX_ACTIVATE: ActivateFromOutside(); break;
+    default: break;
+    }
+}
+
+void CMainFrame::OnShowPopup()
+{
+    std::string title, text;
+    {
+        std::lock_guard lock(popupMutex_);
+        title = popupTitle_;
+        text = popupText_;
+    }
+    if (tray_) tray_->ShowPopup(QString::fromStdString(title), QString::fromStdString(text));
+}
+
+void CMainFrame::ActivateFromOutside()
+{
+    // A second start: restored when minimised (which asks for a login), then to the front; a
+    // window hidden without being minimised stays hidden.
+    if (windowState() & Qt::WindowMinimized) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+    }
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+}
+
+void CMainFrame::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || trayOp_ || destroyed_) return;
+    // After the state change has settled: the login dialog must not run inside it.
+    if (sessionQueued_) return;
+    sessionQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { SessionForState(); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::SessionForState()
+{
+    sessionQueued_ = false;
+    if (destroyed_) return;
+    if (windowState() & Qt::WindowMinimized)
+        session_.OnMinimised();
+    else
+        session_.OnRestored();
+    UpdateCommandStates();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e)
+{
+    if (allowClose_)
+        e->accept();
+    else
+        e->ignore();
+}
+
+void CMainFrame::MinimiseToTray()
+{
+    trayOp_ = true;
+    if (!(windowState() & Qt::WindowMinimized)) setWindowState(windowState() | Qt::WindowMinimized);
+    hide();
+    trayOp_ = false;
+}
+
+void CMainFrame::RestoreFromTray()
+{
+    trayOp_ = true;
+    if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    trayOp_ = false;
+}
+
+bool CMainFrame::Acquire(std::chrono::milliseconds wait)
+{
+    heldLock_ = nullptr;
+    platform::NamedSemaphore* sem = d_.engine->MessageSemaphore();
+    if (!sem || !sem->Wait(wait)) return false;
+    heldLock_ = sem;
+    return true;
+}
+
+void CMainFrame::Release()
+{
+    if (heldLock_) heldLock_->Release();
+    heldLock_ = nullptr;
+}

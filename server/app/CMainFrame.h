@@ -1,0 +1,153 @@
+#pragma once
+// CMainFrame: the one main window of 537Server. Its menu bar, toolbar and tray menu are built
+// from the command table; the update timer enables each command by its rule (the operation
+// rights against AccessLevels, the network form, the link mode and the modem call); every
+// command arrives here. It keeps the window's placement in Window Pos, carries the tray
+// behaviour (minimising logs out and hides in the tray, restoring asks for a login), answers
+// the window messages UM_TAPI_NOTIFY, UM_DIALUP_DONE and UM_SHOW_POPUP, and is reachable by
+// title through the window directory (a second start brings it up).
+//
+// The link thread reaches it only as a LinkIndicator and a PopupSink: both queue their work
+// onto the user-interface thread and return at once. The frame hands itself to the engine
+// when it is created and withdraws before it goes; the withdrawal waits for a call in
+// progress, so none reaches a frame being destroyed.
+//
+// User-interface thread, except SetLinkIcon, SetPopupText, PostShowPopup and Post.
+
+#include "platform/Profile.h"
+#include "platform/WindowDirectory.h"
+#include "server/app/AccessLevels.h"
+#include "server/app/AppEngine.h"
+#include "server/app/CommandTable.h"
+#include "server/app/LoginService.h"
+#include "server/app/ShellMessages.h"
+#include "server/app/StringTable.h"
+#include "server/app/TraySession.h"
+#include "server/link/LinkIndicator.h"
+#include "server/link/PopupSink.h"
+#include "server/link/TapiNotifySink.h"
+
+#include <QMainWindow>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class CTrayIcon;
+class CVelmorDoc;
+class CVelmorView;
+class QLabel;
+class QSocketNotifier;
+class QTimer;
+
+inline constexpr unsigned UM_DIALUP_DONE = 0x4C8;   // the platform's first user message + 200
+// How often the toolbar's enable states are brought up to date.
+inline constexpr int COMMAND_UPDATE_INTERVAL_MS = 250;
+
+class CMainFrame final : public QMainWindow,
+                         public LinkIndicator,
+                         public PopupSink,
+                         public TapiNotifySink,
+                         private TrayWindow,
+                         private MessageLock {
+    Q_OBJECT
+public:
+    struct Deps {
+        const AppStrings* strings = nullptr;
+        AppEngine* engine = nullptr;
+        LoginService* login = nullptr;
+        std::function<AccessLevels()> access;   // the application's AccessLevels now
+        platform::Profile* profile = nullptr;
+        ShellMessages* messages = nullptr;
+        std::function<void()> showAbout;         // ID_APP_ABOUT
+        std::function<void()> exitProgram;       // ID_APP_EXIT: ends the message loop
+        bool registerWindow = true;              // enter the window directory
+    };
+
+    CMainFrame(CVelmorDoc& doc, Deps deps);
+    ~CMainFrame() override;
+
+    // The frame's creation: bars, menus, tray icon, the engine's pointer. False when a step
+    // failed (the start-up then stops).
+    bool OnCreate();
+    // Saves the placement, withdraws from the engine and removes the tray icon; also run by
+    // the destructor when not done before.
+    void OnDestroy();
+
+    // Runs command `id` as its menu item or button would (when enabled).
+    void OnCommand(int id);
+    // Brings every command's enabled state up to date.
+    void UpdateCommandStates();
+    // What the rules look at now.
+    EnableContext CurrentContext() const;
+    QAction* Action(int id) const;
+    CVelmorView* View() const { return view_; }
+    CTrayIcon* Tray() const { return tray_; }
+    TraySession& Session() { return session_; }
+    // Allows the window to close (the orderly end).
+    void AllowClose() { allowClose_ = true; }
+
+    // LinkIndicator (link thread): queued.
+    void SetLinkIcon(int iconId) override;
+    // PopupSink (link thread): the texts under the frame's lock; the show queued.
+    void SetPopupText(const std::string& title, const std::string& text) override;
+    void PostShowPopup() override;
+    // TapiNotifySink (any thread): queued as a window message.
+    void Post(unsigned message, std::uint32_t wParam, std::int32_t lParam) override;
+
+    // The placement as Window Pos/Rect reads it; applied before the first showing.
+    void ApplySavedPlacement();
+
+protected:
+    bool event(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    // TrayWindow.
+    void MinimiseToTray() override;
+    void RestoreFromTray() override;
+    // MessageLock over the engine's "McuMsgServer".
+    bool Acquire(std::chrono::milliseconds wait) override;
+    void Release() override;
+
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildStatusBar();
+    bool BuildTray();
+    QAction* MakeAction(int id);
+    QString Text(const std::string& key) const;
+    void OnWindowMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam);
+    void OnShowPopup();
+    void OnChannelListCommand();
+    void NotAvailable();
+    void ActivateFromOutside();
+    void SessionForState();
+    void SavePlacement();
+
+    CVelmorDoc& doc_;
+    Deps d_;
+    CVelmorView* view_ = nullptr;
+    CTrayIcon* tray_ = nullptr;
+    QMenu* trayMenu_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    std::map<int, QAction*> actions_;
+    QTimer* updateTimer_ = nullptr;
+    TraySession session_;
+    bool destroyed_ = false;
+    bool allowClose_ = false;
+    bool trayOp_ = false;               // a tray operation changes the state: not a session event
+    bool sessionQueued_ = false;
+    platform::NamedSemaphore* heldLock_ = nullptr;
+
+    std::atomic<int> pendingIcon_{0};
+    std::atomic<bool> iconQueued_{false};
+    std::mutex popupMutex_;
+    std::string popupTitle_;
+    std::string popupText_;
+
+    std::unique_ptr<platform::WindowRegistration> registration_;
+    QSocketNotifier* registrationNotifier_ = nullptr;
+};

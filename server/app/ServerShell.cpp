@@ -1,0 +1,62 @@
+#include "server/app/ServerShell.h"
+
+#include "server/app/CAboutDlg.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+ServerShell::~ServerShell()
+{
+    DestroyMainWindow();
+}
+
+bool ServerShell::OpenDocument(const std::filesystem::path& file)
+{
+    CMainFrame::Deps fd;
+    fd.strings = &d_.app->Strings();
+    fd.engine = d_.engine;
+    fd.login = d_.login;
+    fd.access = [app = d_.app] { return app->Access(); };
+    fd.profile = d_.profile;
+    fd.messages = d_.messages;
+    fd.showAbout = [this] { ShowAbout(); };
+    fd.exitProgram = d_.exitProgram;
+    fd.registerWindow = d_.registerWindow;
+    frame_ = std::make_unique<CMainFrame>(doc_, std::move(fd));
+    if (!frame_->OnCreate()) {
+        frame_.reset();
+        return false;
+    }
+    frame_->ApplySavedPlacement();
+    frame_->showMinimized();
+    return doc_.OnOpenDocument(QString::fromStdString(file.string()));
+}
+
+void ServerShell::ShowMainWindow(bool maximised)
+{
+    if (!frame_) return;
+    if (maximised) {
+        // Without a window manager to honour the request the window is given the screen's
+        // working area itself.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) frame_->setGeometry(screen->availableGeometry());
+        frame_->showMaximized();
+    } else {
+        frame_->hide();
+    }
+    frame_->update();
+}
+
+void ServerShell::DestroyMainWindow()
+{
+    if (!frame_) return;
+    frame_->OnDestroy();
+    frame_->AllowClose();
+    frame_->close();
+    frame_.reset();
+}
+
+void ServerShell::ShowAbout()
+{
+    CAboutDlg dlg(d_.app->Strings(), frame_ && frame_->isVisible() ? frame_.get() : nullptr);
+    dlg.exec();
+}

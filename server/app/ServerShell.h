@@ -1,0 +1,53 @@
+#pragma once
+// The start-up's window side over Qt: the document, the main frame and its view, the About
+// box, and their showing. Also the start-up's message boxes. User-interface thread.
+
+#include "server/app/CMainFrame.h"
+#include "server/app/CVelmorApp.h"
+#include "server/app/CVelmorDoc.h"
+
+#include <memory>
+
+class ServerShell final : public ShellWindow {
+public:
+    struct Deps {
+        CVelmorApp* app = nullptr;
+        AppEngine* engine = nullptr;
+        LoginService* login = nullptr;
+        platform::Profile* profile = nullptr;
+        ShellMessages* messages = nullptr;
+        std::function<void()> exitProgram;   // ID_APP_EXIT and the system's requests to end
+        bool registerWindow = true;
+    };
+
+    explicit ServerShell(Deps deps) : d_(std::move(deps)) {}
+    ~ServerShell() override;
+
+    // Creates the frame (placed as Window Pos/Rect says), shows it minimised, loads the picture.
+    bool OpenDocument(const std::filesystem::path& file) override;
+    void ShowMainWindow(bool maximised) override;
+    // The first step of the shut-down: the frame goes (it withdraws from the engine).
+    void DestroyMainWindow();
+
+    CMainFrame* Frame() const { return frame_.get(); }
+    CVelmorDoc& Document() { return doc_; }
+    void ShowAbout();
+
+private:
+    Deps d_;
+    CVelmorDoc doc_;
+    std::unique_ptr<CMainFrame> frame_;
+};
+
+// The system's start-up services with the shell's message boxes.
+class ShellStartupPlatform final : public SystemStartupPlatform {
+public:
+    explicit ShellStartupPlatform(ShellMessages& messages) : messages_(messages) {}
+    void ShowMessage(std::string_view text) override
+    {
+        messages_.Show(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
+
+private:
+    ShellMessages& messages_;
+};
