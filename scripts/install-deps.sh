@@ -6,6 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev
   qt6-base-dev
+  qt6-qpa-plugins
   libfreexl-dev
   fonts-wqy-microhei
 )

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the simulated installation: simulated controllers
-# on a pty linked as COM1 in the devices folder. Ctrl-C stops it.
+# Installs what is missing, builds, and runs the demo: simulated controllers on a pty linked as
+# COM1, and 537Server polling them, on a demo installation that is written on first use
+# (PELOX_DEMO_DIR, default ~/.local/share/pelox-demo). The controllers' events land in the
+# daily message files of the demo's data folder. Without a display the server runs headless.
+# Ctrl-C (or SIGTERM) stops both in order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,4 +11,35 @@ cd "$(dirname "$0")/.."
 cmake --preset default
 cmake --build --preset default -j "$(nproc)"
 
-exec ./build/default/sim/pelox-sim --port COM1 --node 1 --node 5 --events 1:3 --events 5:2 "$@"
+demo="${PELOX_DEMO_DIR:-$HOME/.local/share/pelox-demo}"
+eval "$(./scripts/demo-install.sh "$demo")"
+data="$demo/data"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  export QT_QPA_PLATFORM=offscreen
+  echo "No display: 537Server runs headless (Qt offscreen)."
+fi
+echo "Demo installation: $demo"
+echo "  profile:        $XDG_CONFIG_HOME/PELOX/537Server.ini"
+echo "  message files:  $data/YYYYMMDD.msg (100-byte records)"
+echo "  error log:      $data/TCPError.xls"
+
+simlog="$(mktemp)"
+./build/default/sim/pelox-sim --port COM1 --node 1 --node 5 --events 1:3 --events 5:2 "$@" > "$simlog" 2>&1 < /dev/null &
+sim=$!
+stop_sim() { kill -TERM "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; rm -f "$simlog"; }
+trap stop_sim EXIT
+for _ in $(seq 1 100); do
+  grep -q '^ready' "$simlog" && break
+  kill -0 "$sim" 2>/dev/null || { cat "$simlog"; exit 1; }
+  sleep 0.1
+done
+grep -q '^ready' "$simlog" || { echo "the simulator did not come up"; cat "$simlog"; exit 1; }
+
+./build/default/server/app/537Server &
+server=$!
+trap 'kill -TERM "$server" 2>/dev/null || true' INT TERM
+wait "$server" || true
+wait "$server" 2>/dev/null || true
+echo "537Server ended. Message files:"
+ls -l "$data"/*.msg 2>/dev/null || echo "  (none)"

@@ -8,15 +8,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::span<const std::uint8_t> Bytes(const std::string& s)
-{
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
-} // namespace
-
 int AccountStore::HashClearPasswords()
 {
     int made = 0;
@@ -63,10 +54,12 @@ AccountLoad AccountStore::Load(const fs::path& dataFolder, const DefaultAccounts
     AccountLoad r;
     table_ = AccountTable();
     hashes_ = PasswordHashes();
+    unreadable_ = true;
     const fs::path path = dataFolder / ACCOUNT_FILE_NAME;
     const FileRead f = ReadSmallFile(path, ACCOUNT_TABLE_SIZE);
 
     if (f.status == FileReadStatus::Failed) return r;   // never overwrite what could not be read
+    unreadable_ = false;
     if (f.status == FileReadStatus::Read && f.size == ACCOUNT_TABLE_SIZE) {
         std::memcpy(table_.bytes.data(), f.bytes.data(), ACCOUNT_TABLE_SIZE);
         r.form = AccountFileForm::Current;
@@ -93,6 +86,7 @@ AccountLoad AccountStore::Load(const fs::path& dataFolder, const DefaultAccounts
     }
 
     const PasswordFileStatus hashFile = LoadPasswordFile(dataFolder / PASSWORD_FILE_NAME, hashes_);
+    unreadable_ = hashFile == PasswordFileStatus::Failed;
     for (std::size_t i = 0; i < ACCOUNT_COUNT; ++i)
         if (!table_.PasswordHashed(i)) hashes_.hash[i].clear();   // stale: the field says otherwise
     r.converted = HashClearPasswords();
@@ -108,7 +102,7 @@ AccountLoad AccountStore::Load(const fs::path& dataFolder, const DefaultAccounts
 
 int AccountStore::Save(const fs::path& dataFolder)
 {
-    if (HashClearPasswords() < 0) return 0;
+    if (unreadable_ || HashClearPasswords() < 0) return 0;
     return WriteFiles(dataFolder, AccountFileForm::Current) ? 1 : 0;
 }
 

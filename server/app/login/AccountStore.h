@@ -43,7 +43,8 @@ public:
     AccountLoad Load(const std::filesystem::path& dataFolder, const DefaultAccounts& defaults);
 
     // Writes the table in the 5280-byte form, and the hashes. 1 when both files were written,
-    // 0 when either failed (the files written before the failure are whole).
+    // 0 when either failed (the files written before the failure are whole), and 0 without
+    // writing when the last Load could not read one of them (it would be overwritten unseen).
     int Save(const std::filesystem::path& dataFolder);
 
     // The index of the first account, in rising order, whose stored name equals `name` and
@@ -68,4 +69,5 @@ private:
 
     AccountTable table_;
     PasswordHashes hashes_;
+    bool unreadable_ = false;
 };
