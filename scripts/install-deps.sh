@@ -9,6 +9,7 @@ packages=(
   qt6-qpa-plugins
   libfreexl-dev
   fonts-wqy-microhei
+  xvfb xauth
 )
 
 missing=()
