@@ -4,8 +4,9 @@
 #
 #   DEMO_DIR/config/PELOX/537Server.ini   the profile (XDG_CONFIG_HOME=DEMO_DIR/config)
 #   DEMO_DIR/config/PELOX/devices/        serial ports; the simulator links COM1 here
-#   DEMO_DIR/data/                        the data folder: Server.bmp, Language/, and what
-#                                         the server writes (message files, shared block ...)
+#   DEMO_DIR/data/                        the data folder: Server.bmp, Language/, the shared
+#                                         block with nodes 1 and 5 polled, and what the
+#                                         server writes (message files, error log ...)
 # An existing profile or data file is never overwritten.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
@@ -28,6 +29,22 @@ Access=Access.dat
 INI
 fi
 [ -e "$data/Server.bmp" ] || cp "$repo/server/res/Server.bmp" "$data/Server.bmp"
+# The shared block with its defaults and the demo's plan: nodes 1 and 5 polled (perl is part
+# of every Debian system).
+if [ ! -e "$data/VelmorShare.map" ]; then
+  perl -e '
+    my $b = "\0" x 79800;
+    sub put { substr($b, $_[0], 4) = pack("l<", $_[1]); }
+    substr($b, 8184, 256) = "\xFF" x 256;      # failCount: not seen yet
+    put(5832, 239);                            # dayStart
+    put(8440, 1);                              # networkForm NET_FORM_5XX_6XXE
+    put(8444 + 4 * 1, 1);                      # pollNode[1]
+    put(8444 + 4 * 5, 1);                      # pollNode[5]
+    put(79356, 1572); put(79360, 5000); put(79364, 2004); put(79368, 12); put(79372, 6);
+    put(79788, 79800);                         # layoutCheck
+    binmode STDOUT; print $b;' > "$data/VelmorShare.map"
+  chmod 600 "$data/VelmorShare.map"
+fi
 mkdir -p "$data/Language"
 for f in "$repo"/server/res/Language/*.dll; do
   [ -e "$data/Language/$(basename "$f")" ] || cp "$f" "$data/Language/"

@@ -1,91 +1,53 @@
 #include "sim/SimAlarmPanel.h"
 
+#include "sim/SimPty.h"
+#include "sim/SimWorker.h"
+
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <condition_variable>
 #include <cstdio>
-#include <ctime>
-#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
-#include <pthread.h>
-#include <stdexcept>
-#include <stdlib.h>
-#include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
 // The thread looks at its queue and the stop flag at least this often.
 constexpr std::chrono::milliseconds PANEL_TICK{5};
-// How long one write waits for room on the line before the thread looks at the stop flag.
+// How long one write waits for room on the line before the thread looks at its queue again;
+// Stop and Send wake it at once.
 constexpr std::chrono::milliseconds PANEL_WRITE_WAIT{100};
 constexpr std::size_t PANEL_WRITE_CHUNK = 4096;
 // Printed bytes are cut off the queue's front once this many have gathered.
 constexpr std::size_t PANEL_COMPACT_AT = 1 << 20;
 
-void CloseFd(int& fd)
-{
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
 } // namespace
 
 struct SimAlarmPanel::Impl {
-    int master = -1;
-    int keepSlave = -1;   // keeps the slave side from hanging up between the client's opens
-    std::filesystem::path slavePath;
+    SimPty pty{"SimAlarmPanel"};
 
-    mutable std::mutex mutex;   // guards the fields below
-    std::condition_variable changed;
+    mutable std::mutex mutex;   // guards the fields below up to the worker
     std::string queued;       // bytes from `sent` on are still to print
     std::size_t sent = 0;     // printed bytes at the front of `queued`, cut off now and then
     unsigned pace = 0;
     std::uint64_t written = 0;
-    bool stopping = false;
 
-    std::thread thread;
+    SimWorker worker{"SimAlarmPanel"};   // woken by Send too; last: it is stopped before the rest goes
 
     void Run();
+    // Waits up to `d` for a wake-up (Send or Stop) and takes it.
+    void Nap(std::chrono::milliseconds d) const;
 };
 
-SimAlarmPanel::SimAlarmPanel() : impl_(std::make_unique<Impl>())
-{
-    Impl& d = *impl_;
-    d.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (d.master < 0 || ::grantpt(d.master) != 0 || ::unlockpt(d.master) != 0) {
-        CloseFd(d.master);
-        throw std::runtime_error("no pty for the alarm panel");
-    }
-    char name[128];
-    if (::ptsname_r(d.master, name, sizeof name) != 0) {
-        CloseFd(d.master);
-        throw std::runtime_error("no pty name for the alarm panel");
-    }
-    d.slavePath = name;
-    d.keepSlave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (d.keepSlave >= 0) {
-        termios t{};
-        if (::tcgetattr(d.keepSlave, &t) == 0) {
-            ::cfmakeraw(&t);
-            ::tcsetattr(d.keepSlave, TCSANOW, &t);
-        }
-    }
-}
+SimAlarmPanel::SimAlarmPanel() : impl_(std::make_unique<Impl>()) {}
 
 SimAlarmPanel::~SimAlarmPanel()
 {
     Stop();
-    CloseFd(impl_->keepSlave);
-    CloseFd(impl_->master);
 }
 
 const std::filesystem::path& SimAlarmPanel::SlavePath() const
 {
-    return impl_->slavePath;
+    return impl_->pty.SlavePath();
 }
 
 std::string SimAlarmPanel::MakeRecord(const SimQrvRecord& r)
@@ -112,7 +74,7 @@ void SimAlarmPanel::Send(std::string_view bytes)
         std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->queued.append(bytes);
     }
-    impl_->changed.notify_all();
+    impl_->worker.Wake();
 }
 
 void SimAlarmPanel::SetPace(unsigned bytesPerSecond)
@@ -124,23 +86,12 @@ void SimAlarmPanel::SetPace(unsigned bytesPerSecond)
 void SimAlarmPanel::Start()
 {
     Impl& d = *impl_;
-    if (d.thread.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(d.mutex);
-        d.stopping = false;
-    }
-    d.thread = std::thread([&d] { d.Run(); });
+    d.worker.Start([&d] { d.Run(); });
 }
 
 void SimAlarmPanel::Stop()
 {
-    Impl& d = *impl_;
-    {
-        std::lock_guard<std::mutex> lock(d.mutex);
-        d.stopping = true;
-    }
-    d.changed.notify_all();
-    if (d.thread.joinable()) d.thread.join();
+    impl_->worker.Stop();
 }
 
 std::uint64_t SimAlarmPanel::BytesWritten() const
@@ -157,12 +108,13 @@ bool SimAlarmPanel::Idle() const
 
 std::chrono::nanoseconds SimAlarmPanel::ThreadCpuTime() const
 {
-    clockid_t id;
-    timespec ts{};
-    std::thread& t = impl_->thread;
-    if (!t.joinable() || ::pthread_getcpuclockid(t.native_handle(), &id) != 0 || ::clock_gettime(id, &ts) != 0)
-        return std::chrono::nanoseconds(0);
-    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+    return impl_->worker.CpuTime();
+}
+
+void SimAlarmPanel::Impl::Nap(std::chrono::milliseconds d) const
+{
+    pollfd p{worker.WakeFd(), POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(d.count())) > 0) worker.Drain();
 }
 
 void SimAlarmPanel::Impl::Run()
@@ -174,13 +126,13 @@ void SimAlarmPanel::Impl::Run()
     unsigned lastPace = 0;
     bool inStretch = false;   // bytes have been waiting since paceStart
     std::string chunk;
-    for (;;) {
+    while (!worker.Stopping()) {
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait_for(lock, PANEL_TICK, [&] { return stopping || sent < queued.size(); });
-            if (stopping) return;
             if (sent == queued.size()) {
                 inStretch = false;   // time spent idle earns no burst later
+                lock.unlock();
+                Nap(PANEL_TICK);
                 continue;
             }
             if (!inStretch || pace != lastPace) {
@@ -197,15 +149,18 @@ void SimAlarmPanel::Impl::Run()
             }
             if (n == 0) {
                 // Ahead of the pace: wait for the next byte's turn.
-                changed.wait_for(lock, PANEL_TICK, [&] { return stopping; });
+                lock.unlock();
+                Nap(PANEL_TICK);
                 continue;
             }
             chunk.assign(queued, sent, n);
         }
 
-        pollfd p{master, POLLOUT, 0};
-        if (::poll(&p, 1, static_cast<int>(PANEL_WRITE_WAIT.count())) <= 0) continue;
-        const ssize_t w = ::write(master, chunk.data(), chunk.size());
+        pollfd p[2] = {{pty.Master(), POLLOUT, 0}, {worker.WakeFd(), POLLIN, 0}};
+        if (::poll(p, 2, static_cast<int>(PANEL_WRITE_WAIT.count())) <= 0) continue;
+        if (p[1].revents & POLLIN) worker.Drain();
+        if (!(p[0].revents & POLLOUT)) continue;
+        const ssize_t w = ::write(pty.Master(), chunk.data(), chunk.size());
         if (w <= 0) continue;
         std::lock_guard<std::mutex> lock(mutex);
         sent += static_cast<std::size_t>(w);

@@ -4,20 +4,15 @@
 #include "server/link/ControllerFrame.h"
 #include "server/link/FrameAssembler.h"
 #include "sim/SimConstants.h"
+#include "sim/SimPty.h"
 #include "sim/SimReplyFrame.h"
+#include "sim/SimWorker.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <poll.h>
-#include <stdexcept>
-#include <stdlib.h>
-#include <sys/eventfd.h>
-#include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -30,92 +25,41 @@ constexpr std::chrono::milliseconds LINE_POLL_TIMEOUT{100};
 constexpr std::chrono::milliseconds REPLY_WRITE_TIMEOUT{2000};
 constexpr std::size_t READ_CHUNK = 512;
 
-void CloseFd(int& fd)
-{
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
-int PollMs(std::chrono::steady_clock::duration d)
-{
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(d).count();
-    return static_cast<int>(std::clamp<long long>(ms, 0, 60000));
-}
-
 } // namespace
 
 struct SimLine::Impl {
-    int master = -1;
-    int keepSlave = -1;   // keeps the slave side from hanging up between the client's opens
-    int wake = -1;        // eventfd: Stop wakes the thread
-    std::filesystem::path slavePath;
+    SimPty pty{"SimLine"};
+    const int master = pty.Master();
 
-    mutable std::mutex mutex;   // everything below up to the thread
+    mutable std::mutex mutex;   // everything below up to the assembler
     std::vector<std::shared_ptr<SimNode>> nodes;
     std::map<std::uint8_t, SimFault> faults;
     SimLineStats stats;
     std::vector<std::vector<std::uint8_t>> frames;
     std::chrono::steady_clock::time_point lastReplyEnd{};
 
-    std::thread thread;
-    std::atomic<bool> stopping{false};
     FrameAssembler assembler;   // the thread's own
+    SimWorker worker{"SimLine"};   // last: it is stopped before the rest goes
 
     void Run();
     void HandleFrame(const std::uint8_t* frame, std::size_t size);
     // Takes the fault for one reply of `node`, counting `times` down.
     SimFault TakeFault(std::uint8_t node);
-    // Waits up to `d` for the stop request; false when stopping.
-    bool Pause(std::chrono::steady_clock::duration d) const;
     // Writes all bytes, waiting for room within REPLY_WRITE_TIMEOUT; false when given up.
     bool WriteAll(const std::uint8_t* data, std::size_t n) const;
     bool Send(const std::vector<std::uint8_t>& bytes, const SimFault& fault);
 };
 
-SimLine::SimLine() : impl_(std::make_unique<Impl>())
-{
-    Impl& d = *impl_;
-    d.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (d.master < 0 || ::grantpt(d.master) != 0 || ::unlockpt(d.master) != 0) {
-        CloseFd(d.master);
-        throw std::runtime_error("SimLine: no pty");
-    }
-    char name[128];
-    if (::ptsname_r(d.master, name, sizeof name) != 0) {
-        CloseFd(d.master);
-        throw std::runtime_error("SimLine: no pty name");
-    }
-    d.slavePath = name;
-    d.keepSlave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    d.wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    const int flags = ::fcntl(d.master, F_GETFL);
-    termios t{};
-    if (d.keepSlave < 0 || d.wake < 0 || flags < 0 || ::fcntl(d.master, F_SETFL, flags | O_NONBLOCK) != 0 ||
-        ::tcgetattr(d.keepSlave, &t) != 0) {
-        CloseFd(d.keepSlave);
-        CloseFd(d.wake);
-        CloseFd(d.master);
-        throw std::runtime_error("SimLine: cannot set up the pty");
-    }
-    // Raw on the slave: the termios belong to the tty, so a client that opens the slave later
-    // finds the line raw until it configures it itself.
-    ::cfmakeraw(&t);
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-    ::tcsetattr(d.keepSlave, TCSANOW, &t);
-}
+SimLine::SimLine() : impl_(std::make_unique<Impl>()) {}
 
 SimLine::~SimLine()
 {
     Stop();
-    CloseFd(impl_->keepSlave);
-    CloseFd(impl_->wake);
-    CloseFd(impl_->master);
 }
 
 const std::filesystem::path& SimLine::SlavePath() const
 {
-    return impl_->slavePath;
+    return impl_->pty.SlavePath();
 }
 
 void SimLine::Attach(std::shared_ptr<SimNode> node)
@@ -143,22 +87,12 @@ SimFault SimLine::Fault(std::uint8_t node) const
 void SimLine::Start()
 {
     Impl& d = *impl_;
-    if (d.thread.joinable()) return;
-    std::uint64_t drain;
-    while (::read(d.wake, &drain, sizeof drain) > 0) {
-    }
-    d.stopping = false;
-    d.thread = std::thread([&d] { d.Run(); });
+    d.worker.Start([&d] { d.Run(); });
 }
 
 void SimLine::Stop()
 {
-    Impl& d = *impl_;
-    if (!d.thread.joinable()) return;
-    d.stopping = true;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t w = ::write(d.wake, &one, sizeof one);
-    d.thread.join();
+    impl_->worker.Stop();
 }
 
 SimLineStats SimLine::Stats() const
@@ -179,36 +113,9 @@ std::chrono::steady_clock::time_point SimLine::LastReplyEnd() const
     return impl_->lastReplyEnd;
 }
 
-bool SimLine::Impl::Pause(std::chrono::steady_clock::duration d) const
-{
-    const auto end = std::chrono::steady_clock::now() + d;
-    while (!stopping) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= end) return true;
-        pollfd p{wake, POLLIN, 0};
-        ::poll(&p, 1, PollMs(end - now));
-    }
-    return false;
-}
-
 bool SimLine::Impl::WriteAll(const std::uint8_t* data, std::size_t n) const
 {
-    const auto end = std::chrono::steady_clock::now() + REPLY_WRITE_TIMEOUT;
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t w = ::write(master, data + done, n - done);
-        if (w > 0) {
-            done += static_cast<std::size_t>(w);
-            continue;
-        }
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-        const auto now = std::chrono::steady_clock::now();
-        if (stopping || now >= end) return false;
-        pollfd p[2] = {{master, POLLOUT, 0}, {wake, POLLIN, 0}};
-        ::poll(p, 2, PollMs(end - now));
-    }
-    return true;
+    return worker.WriteAll(master, SimFdKind::Pty, data, n, REPLY_WRITE_TIMEOUT);
 }
 
 bool SimLine::Impl::Send(const std::vector<std::uint8_t>& bytes, const SimFault& fault)
@@ -216,10 +123,10 @@ bool SimLine::Impl::Send(const std::vector<std::uint8_t>& bytes, const SimFault&
     std::size_t head = 0;   // bytes written before the last write
     if (fault.kind == SimFaultKind::SlowBytes) {
         for (; head + 1 < bytes.size(); ++head) {
-            if (head > 0 && !Pause(fault.gap)) return false;
+            if (head > 0 && !worker.Pause(fault.gap)) return false;
             if (!WriteAll(&bytes[head], 1)) return false;
         }
-        if (head > 0 && !Pause(fault.gap)) return false;
+        if (head > 0 && !worker.Pause(fault.gap)) return false;
     }
     // The last write and its time stamp under the lock: whoever has read the reply's last
     // byte finds the stats and LastReplyEnd already updated.
@@ -287,24 +194,24 @@ void SimLine::Impl::HandleFrame(const std::uint8_t* frame, std::size_t size)
 void SimLine::Impl::Run()
 {
     std::uint8_t buf[READ_CHUNK];
-    while (!stopping) {
-        pollfd p[2] = {{master, POLLIN, 0}, {wake, POLLIN, 0}};
+    while (!worker.Stopping()) {
+        pollfd p[2] = {{master, POLLIN, 0}, {worker.WakeFd(), POLLIN, 0}};
         const int r = ::poll(p, 2, static_cast<int>(LINE_POLL_TIMEOUT.count()));
-        if (stopping) break;
+        if (worker.Stopping()) break;
         if (r <= 0) continue;
         if (!(p[0].revents & POLLIN)) {
-            // Hang-up or error without data (cannot happen while keepSlave is open): do not spin.
-            if (p[0].revents) Pause(LINE_POLL_TIMEOUT);
+            // Hang-up or error without data (cannot happen while the pty keeps its slave open): do not spin.
+            if (p[0].revents) worker.Pause(LINE_POLL_TIMEOUT);
             continue;
         }
         const ssize_t got = ::read(master, buf, sizeof buf);
         if (got <= 0) {
-            if (got < 0 && errno != EAGAIN && errno != EINTR) Pause(LINE_POLL_TIMEOUT);
+            if (got < 0 && errno != EAGAIN && errno != EINTR) worker.Pause(LINE_POLL_TIMEOUT);
             continue;
         }
         std::size_t used = 0;
         const std::size_t total = static_cast<std::size_t>(got);
-        while (used < total && !stopping) {
+        while (used < total && !worker.Stopping()) {
             used += assembler.Feed(buf + used, total - used);
             {
                 const auto& c = assembler.Stats();

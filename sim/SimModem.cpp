@@ -4,21 +4,16 @@
 #include "server/link/ControllerFrame.h"
 #include "server/link/FrameAssembler.h"
 #include "sim/SimConstants.h"
+#include "sim/SimPty.h"
 #include "sim/SimReplyFrame.h"
+#include "sim/SimWorker.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <poll.h>
-#include <stdexcept>
-#include <stdlib.h>
-#include <sys/eventfd.h>
-#include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -60,29 +55,13 @@ std::string NumberKey(std::string_view dial)
     return key;
 }
 
-void CloseFd(int& fd)
-{
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
-int PollMs(Clock::duration d)
-{
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(d).count();
-    return static_cast<int>(std::clamp<long long>(ms, 0, MODEM_POLL_TIMEOUT.count()));
-}
-
 } // namespace
 
 struct SimModem::Impl {
-    int master = -1;
-    int keepSlave = -1;
-    int wake = -1;
-    std::filesystem::path slavePath;
-    std::thread thread;
-    std::atomic<bool> stopping{false};
+    SimPty pty{"SimModem"};
+    const int master = pty.Master();
 
-    mutable std::mutex mutex;   // everything below; the thread holds it while it handles input
+    mutable std::mutex mutex;   // everything below up to the worker; the thread holds it while it handles input
     std::map<std::string, SimModemAnswer> answers;
     SimModemAnswer defaultAnswer;
     std::map<std::string, std::vector<std::shared_ptr<SimNode>>> sites;
@@ -109,6 +88,8 @@ struct SimModem::Impl {
     std::string lastNumber;
     Clock::time_point lastReplyEnd{};
 
+    SimWorker worker{"SimModem"};   // last: it is stopped before the rest goes
+
     void Run();
     Clock::duration NextWait(Clock::time_point now) const;
     void Timers(Clock::time_point now);
@@ -124,64 +105,27 @@ struct SimModem::Impl {
     void Write(const std::string& s) const { WriteAll(s.data(), s.size()); }
 };
 
-SimModem::SimModem() : impl_(std::make_unique<Impl>())
-{
-    Impl& d = *impl_;
-    d.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    char name[128];
-    if (d.master < 0 || ::grantpt(d.master) != 0 || ::unlockpt(d.master) != 0 ||
-        ::ptsname_r(d.master, name, sizeof name) != 0) {
-        CloseFd(d.master);
-        throw std::runtime_error("SimModem: no pty");
-    }
-    d.slavePath = name;
-    d.keepSlave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    d.wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    const int flags = ::fcntl(d.master, F_GETFL);
-    termios t{};
-    if (d.keepSlave < 0 || d.wake < 0 || flags < 0 || ::fcntl(d.master, F_SETFL, flags | O_NONBLOCK) != 0 ||
-        ::tcgetattr(d.keepSlave, &t) != 0) {
-        CloseFd(d.keepSlave);
-        CloseFd(d.wake);
-        CloseFd(d.master);
-        throw std::runtime_error("SimModem: cannot set up the pty");
-    }
-    ::cfmakeraw(&t);
-    ::tcsetattr(d.keepSlave, TCSANOW, &t);
-}
+SimModem::SimModem() : impl_(std::make_unique<Impl>()) {}
 
 SimModem::~SimModem()
 {
     Stop();
-    CloseFd(impl_->keepSlave);
-    CloseFd(impl_->wake);
-    CloseFd(impl_->master);
 }
 
 const std::filesystem::path& SimModem::SlavePath() const
 {
-    return impl_->slavePath;
+    return impl_->pty.SlavePath();
 }
 
 void SimModem::Start()
 {
     Impl& d = *impl_;
-    if (d.thread.joinable()) return;
-    std::uint64_t drain;
-    while (::read(d.wake, &drain, sizeof drain) > 0) {
-    }
-    d.stopping = false;
-    d.thread = std::thread([&d] { d.Run(); });
+    d.worker.Start([&d] { d.Run(); });
 }
 
 void SimModem::Stop()
 {
-    Impl& d = *impl_;
-    if (!d.thread.joinable()) return;
-    d.stopping = true;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t w = ::write(d.wake, &one, sizeof one);
-    d.thread.join();
+    impl_->worker.Stop();
 }
 
 void SimModem::SetAnswer(const std::string& number, const SimModemAnswer& answer)
@@ -239,8 +183,7 @@ void SimModem::RemoteHangUp()
         std::lock_guard lock(impl_->mutex);
         impl_->remoteHangUp = true;
     }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t w = ::write(impl_->wake, &one, sizeof one);
+    impl_->worker.Wake();
 }
 
 SimModemState SimModem::State() const
@@ -316,7 +259,7 @@ bool SimModem::Impl::WriteAll(const void* p, std::size_t n) const
         }
         if (w < 0 && errno == EINTR) continue;
         if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-        if (stopping || Clock::now() >= end) return false;
+        if (worker.Stopping() || Clock::now() >= end) return false;
         pollfd pf{master, POLLOUT, 0};
         ::poll(&pf, 1, static_cast<int>(MODEM_POLL_TIMEOUT.count()));
     }
@@ -572,20 +515,16 @@ void SimModem::Impl::Frame(const std::uint8_t* frame, std::size_t size)
 void SimModem::Impl::Run()
 {
     std::uint8_t buf[READ_CHUNK];
-    while (!stopping) {
+    while (!worker.Stopping()) {
         int timeout;
         {
             std::lock_guard lock(mutex);
-            timeout = PollMs(NextWait(Clock::now()));
+            timeout = SimPollMs(NextWait(Clock::now()), MODEM_POLL_TIMEOUT);
         }
-        pollfd p[2] = {{master, POLLIN, 0}, {wake, POLLIN, 0}};
+        pollfd p[2] = {{master, POLLIN, 0}, {worker.WakeFd(), POLLIN, 0}};
         const int r = ::poll(p, 2, timeout);
-        if (stopping) break;
-        if (r > 0 && (p[1].revents & POLLIN)) {
-            std::uint64_t drain;
-            while (::read(wake, &drain, sizeof drain) > 0) {
-            }
-        }
+        if (worker.Stopping()) break;
+        if (r > 0 && (p[1].revents & POLLIN)) worker.Drain();
         ssize_t got = 0;
         if (r > 0 && (p[0].revents & POLLIN)) got = ::read(master, buf, sizeof buf);
         const auto now = Clock::now();

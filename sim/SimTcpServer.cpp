@@ -5,10 +5,9 @@
 #include "server/link/FrameAssembler.h"
 #include "sim/SimConstants.h"
 #include "sim/SimReplyFrame.h"
+#include "sim/SimWorker.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
-#include <atomic>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -16,10 +15,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <set>
-#include <stdexcept>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -33,12 +29,6 @@ constexpr std::size_t READ_CHUNK = 512;
 constexpr int LISTEN_BACKLOG = 16;
 // Connections beyond this are closed as they come.
 constexpr std::size_t MAX_CONNECTIONS = 64;
-
-int PollMs(std::chrono::steady_clock::duration d)
-{
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(d).count();
-    return static_cast<int>(std::clamp<long long>(ms, 0, 60000));
-}
 
 struct Listener {
     int fd = -1;
@@ -56,9 +46,7 @@ struct Connection {
 } // namespace
 
 struct SimTcpServer::Impl {
-    int wake = -1;
-
-    mutable std::mutex mutex;   // everything below up to the thread
+    mutable std::mutex mutex;   // everything below up to the connections
     std::vector<Listener> listeners;
     std::map<std::uint16_t, SimFault> faults;
     std::map<std::uint16_t, SimTcpFault> tcpFaults;
@@ -67,22 +55,15 @@ struct SimTcpServer::Impl {
     std::set<std::uint16_t> dropRequests;
     std::chrono::steady_clock::time_point lastReplyEnd{};
 
-    std::thread thread;
-    std::atomic<bool> stopping{false};
     std::vector<std::unique_ptr<Connection>> connections;   // the thread's own
+    SimWorker worker{"SimTcpServer"};   // last: it is stopped before the rest goes
 
     void Run();
-    void Wake() const
-    {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] ssize_t w = ::write(wake, &one, sizeof one);
-    }
     void Accept(const Listener& l);
     // Reads from a connection; false when it is to be closed.
     bool Serve(Connection& c);
     // Answers one good frame; false when the connection is to be closed.
     bool HandleFrame(Connection& c, const std::uint8_t* frame, std::size_t size);
-    bool Pause(std::chrono::steady_clock::duration d) const;
     bool WriteAll(int fd, const std::uint8_t* data, std::size_t n) const;
     bool Send(Connection& c, const std::vector<std::uint8_t>& bytes, const SimFault& fault, const SimTcpFault& tcp);
     template <class F>
@@ -90,17 +71,12 @@ struct SimTcpServer::Impl {
     void CloseConnectionsOf(std::uint16_t port);
 };
 
-SimTcpServer::SimTcpServer() : impl_(std::make_unique<Impl>())
-{
-    impl_->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (impl_->wake < 0) throw std::runtime_error("SimTcpServer: no eventfd");
-}
+SimTcpServer::SimTcpServer() : impl_(std::make_unique<Impl>()) {}
 
 SimTcpServer::~SimTcpServer()
 {
     Stop();
     for (auto& l : impl_->listeners) ::close(l.fd);
-    ::close(impl_->wake);
 }
 
 std::uint16_t SimTcpServer::Serve(std::shared_ptr<SimNode> node, std::uint16_t port)
@@ -126,7 +102,7 @@ std::uint16_t SimTcpServer::Serve(std::shared_ptr<SimNode> node, std::uint16_t p
         impl_->listeners.push_back({fd, bound, std::move(node)});
         impl_->stats[bound];
     }
-    impl_->Wake();
+    impl_->worker.Wake();
     return bound;
 }
 
@@ -150,27 +126,20 @@ void SimTcpServer::DropConnections(std::uint16_t port)
         std::lock_guard lock(impl_->mutex);
         impl_->dropRequests.insert(port);
     }
-    impl_->Wake();
+    impl_->worker.Wake();
 }
 
 void SimTcpServer::Start()
 {
     Impl& d = *impl_;
-    if (d.thread.joinable()) return;
-    std::uint64_t drain;
-    while (::read(d.wake, &drain, sizeof drain) > 0) {
-    }
-    d.stopping = false;
-    d.thread = std::thread([&d] { d.Run(); });
+    d.worker.Start([&d] { d.Run(); });
 }
 
 void SimTcpServer::Stop()
 {
     Impl& d = *impl_;
-    if (!d.thread.joinable()) return;
-    d.stopping = true;
-    d.Wake();
-    d.thread.join();
+    d.worker.Stop();
+    // The thread's connections, now that it is gone (none when it never ran).
     for (auto& c : d.connections) ::close(c->fd);
     d.connections.clear();
 }
@@ -206,36 +175,9 @@ F SimTcpServer::Impl::Take(std::map<std::uint16_t, F>& from, std::uint16_t port)
     return f;
 }
 
-bool SimTcpServer::Impl::Pause(std::chrono::steady_clock::duration d) const
-{
-    const auto end = std::chrono::steady_clock::now() + d;
-    while (!stopping) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= end) return true;
-        pollfd p{wake, POLLIN, 0};
-        ::poll(&p, 1, PollMs(end - now));
-    }
-    return false;
-}
-
 bool SimTcpServer::Impl::WriteAll(int fd, const std::uint8_t* data, std::size_t n) const
 {
-    const auto end = std::chrono::steady_clock::now() + REPLY_WRITE_TIMEOUT;
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t w = ::send(fd, data + done, n - done, MSG_NOSIGNAL);
-        if (w > 0) {
-            done += static_cast<std::size_t>(w);
-            continue;
-        }
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-        const auto now = std::chrono::steady_clock::now();
-        if (stopping || now >= end) return false;
-        pollfd p[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
-        ::poll(p, 2, PollMs(end - now));
-    }
-    return true;
+    return worker.WriteAll(fd, SimFdKind::Socket, data, n, REPLY_WRITE_TIMEOUT);
 }
 
 bool SimTcpServer::Impl::Send(Connection& c, const std::vector<std::uint8_t>& bytes, const SimFault& fault,
@@ -259,7 +201,7 @@ bool SimTcpServer::Impl::Send(Connection& c, const std::vector<std::uint8_t>& by
             std::lock_guard lock(mutex);
             ++stats[c.port].replyWrites;
         }
-        if (!Pause(gap)) return false;
+        if (!worker.Pause(gap)) return false;
         from = ends[k];
     }
     // The last write and its time stamp under the lock: whoever has read the reply's last byte
@@ -317,7 +259,7 @@ bool SimTcpServer::Impl::Serve(Connection& c)
     if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
     std::size_t used = 0;
     const auto total = static_cast<std::size_t>(got);
-    while (used < total && !stopping) {
+    while (used < total && !worker.Stopping()) {
         used += c.assembler.Feed(buf + used, total - used);
         {
             const auto& now = c.assembler.Stats();
@@ -368,7 +310,7 @@ void SimTcpServer::Impl::CloseConnectionsOf(std::uint16_t port)
 
 void SimTcpServer::Impl::Run()
 {
-    while (!stopping) {
+    while (!worker.Stopping()) {
         std::vector<Listener> ls;
         std::set<std::uint16_t> drops;
         {
@@ -379,23 +321,19 @@ void SimTcpServer::Impl::Run()
         for (const auto port : drops) CloseConnectionsOf(port);
 
         std::vector<pollfd> p;
-        p.push_back({wake, POLLIN, 0});
+        p.push_back({worker.WakeFd(), POLLIN, 0});
         for (const auto& l : ls) p.push_back({l.fd, POLLIN, 0});
         for (const auto& c : connections) p.push_back({c->fd, POLLIN, 0});
         const int r = ::poll(p.data(), p.size(), static_cast<int>(SERVER_POLL_TIMEOUT.count()));
-        if (stopping) break;
+        if (worker.Stopping()) break;
         if (r <= 0) continue;
-        if (p[0].revents) {
-            std::uint64_t drain;
-            while (::read(wake, &drain, sizeof drain) > 0) {
-            }
-        }
+        if (p[0].revents) worker.Drain();
         for (std::size_t i = 0; i < ls.size(); ++i)
             if (p[1 + i].revents & POLLIN) Accept(ls[i]);
         // The connections polled are the first ones of the list; those accepted just now follow.
         const std::size_t polled = p.size() - 1 - ls.size();
         std::vector<std::size_t> closing;
-        for (std::size_t i = 0; i < polled && !stopping; ++i) {
+        for (std::size_t i = 0; i < polled && !worker.Stopping(); ++i) {
             if (p[1 + ls.size() + i].revents && !Serve(*connections[i])) closing.push_back(i);
         }
         for (auto it = closing.rbegin(); it != closing.rend(); ++it) {

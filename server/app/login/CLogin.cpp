@@ -42,7 +42,7 @@ CLogin::~CLogin() = default;
 const platform::Profile& CLogin::Profile()
 {
     if (!profile_) {
-        ownProfile_ = std::make_unique<platform::Profile>(std::string(LOGIN_PROFILE_PROGRAM));
+        ownProfile_ = std::make_unique<platform::Profile>(std::string(APP_PROFILE_PROGRAM));
         profile_ = ownProfile_.get();
     }
     return *profile_;

@@ -52,8 +52,11 @@ public:
     static int ItemAt(QPoint inside);
 
 signals:
+    // A click (press and release without a drag) on the title or the close button.
     void ItemClicked(int item);
+    // The operator dropped it at a new place.
     void Moved(CPopupWindow* popup);
+    // It has faded out and is hidden; the owner deletes it (later: this is inside its signal).
     void Closed(CPopupWindow* popup);
 
 protected:

@@ -1,6 +1,7 @@
 #include "server/app/login/CXTTrayIconEx.h"
 
 #include "server/app/login/LoginPictures.h"
+#include "server/app/login/LoginSettings.h"
 #include "server/app/login/WebAddress.h"
 
 #include <QAction>
@@ -118,7 +119,8 @@ CPopupWindow* CXTTrayIconEx::ShowPopup(const QString& title, const QString& text
 void CXTTrayIconEx::OnItemClicked(CPopupWindow* popup, int item)
 {
     if (item == POPUP_ITEM_TITLE) {
-        const std::string address = options_.homePage ? options_.homePage() : std::string();
+        const std::string address =
+            options_.homePage ? options_.homePage() : ReadHomePage(platform::Profile(std::string(APP_PROFILE_PROGRAM)));
         const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
         const bool web = IsOpenableWebAddress(address) && url.isValid() &&
                          (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));

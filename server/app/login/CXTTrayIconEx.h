@@ -42,7 +42,7 @@ struct TrayIconOptions {
     // The screen area popups start from (its bottom-right corner); default: the primary
     // screen's available area.
     std::function<QRect()> workArea;
-    // The address behind a popup's title (Settings/HomePage); default: none.
+    // The address behind a popup's title; default: Settings/HomePage of 537Server's profile.
     std::function<std::string()> homePage;
     // Opens a checked address; default: the desktop's web browser.
     std::function<void(const QUrl&)> openUrl;

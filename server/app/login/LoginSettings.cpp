@@ -6,7 +6,7 @@ namespace {
 
 std::string AccountText(const platform::Profile& p, std::string_view key, std::string_view builtin)
 {
-    std::string v = p.GetString(LOGIN_SECTION_SETTINGS, key);
+    std::string v = p.GetString(SEC_SETTINGS, key);
     std::string cp950 = platform::Utf8ToCp950(v.empty() ? builtin : v);
     cp950 = std::string(CutAccountText(cp950));
     return cp950.empty() ? std::string(builtin) : cp950;
@@ -27,12 +27,12 @@ DefaultAccountTexts DefaultAccountTexts::Read(const platform::Profile& profile)
 RecordBackupSettings RecordBackupSettings::Read(const platform::Profile& profile)
 {
     RecordBackupSettings s;
-    s.backup = profile.GetInt(LOGIN_SECTION_FILES, KEY_LOGIN_CHECK_BACKUP, 0) != 0;
-    s.folder = profile.GetString(LOGIN_SECTION_FILES, KEY_LOGIN_BACKUP_PATH);
+    s.backup = profile.GetInt(SEC_FILES, KEY_CHECK_BACKUP, DEFAULT_CHECK_BACKUP) != 0;
+    s.folder = profile.GetString(SEC_FILES, KEY_BACKUP_PATH);
     return s;
 }
 
 std::string ReadHomePage(const platform::Profile& profile)
 {
-    return profile.GetString(LOGIN_SECTION_SETTINGS, KEY_HOME_PAGE);
+    return profile.GetString(SEC_SETTINGS, KEY_HOME_PAGE);
 }

@@ -12,21 +12,17 @@
 // converted to CP950 and cut to ACCOUNT_TEXT_MAX bytes.
 
 #include "platform/Profile.h"
+#include "server/app/AppProfile.h"
 #include "server/app/login/AccountTable.h"
 
 #include <string>
 #include <string_view>
 
-inline constexpr std::string_view LOGIN_PROFILE_PROGRAM = "537Server";
-inline constexpr std::string_view LOGIN_SECTION_SETTINGS = "Settings";
-inline constexpr std::string_view LOGIN_SECTION_FILES = "Files";
 inline constexpr std::string_view KEY_DEFAULT_USER0 = "DefaultUser0";
 inline constexpr std::string_view KEY_DEFAULT_PASSWORD0 = "DefaultPassword0";
 inline constexpr std::string_view KEY_DEFAULT_USER1 = "DefaultUser1";
 inline constexpr std::string_view KEY_DEFAULT_PASSWORD1 = "DefaultPassword1";
 inline constexpr std::string_view KEY_HOME_PAGE = "HomePage";
-inline constexpr std::string_view KEY_LOGIN_CHECK_BACKUP = "CHECK_BACKUP";
-inline constexpr std::string_view KEY_LOGIN_BACKUP_PATH = "BACKUP_PATH";
 
 inline constexpr std::string_view BUILTIN_DEFAULT_NAME0 = "plome";
 inline constexpr std::string_view BUILTIN_DEFAULT_NAME1 = "kandrilowa";

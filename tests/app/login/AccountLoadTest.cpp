@@ -85,7 +85,9 @@ TEST_P(LoadByLength, DefaultsReplaceEveryOtherLength)
                                                                            : AccountFileForm::Current);
     const std::vector<fs::path> kept = Kept();
     ASSERT_EQ(kept.size(), c.kept ? 1u : 0u);
-    if (c.kept) EXPECT_EQ(ReadAll(kept[0]), original);
+    if (c.kept) {
+        EXPECT_EQ(ReadAll(kept[0]), original);
+    }
 
     if (c.defaults) {
         EXPECT_EQ(fs::file_size(dat), ACCOUNT_TABLE_SIZE);

@@ -1,12 +1,11 @@
 #pragma once
-// CLogin: the global theLogin. This build's CLogin is a stand-in until the accounts, the
-// login dialog and the operator records are built: it knows no accounts file, its login
-// dialog accepts at once as account 0 (level 0, the rights that also stand for nobody logged
-// in), and it writes no records.
+// StandInLogin: the program's theLogin until CLogin (server/app/login/) is wired in: it
+// knows no accounts file, its login dialog accepts at once as account 0 (level 0, the rights
+// that also stand for nobody logged in), and it writes no records.
 
 #include "server/app/LoginService.h"
 
-class CLogin final : public LoginService {
+class StandInLogin final : public LoginService {
 public:
     void SetMessageFolder(const std::string& folder) override { messageFolder_ = folder; }
     void SetDataFolder(const std::string& folder) override { dataFolder_ = folder; }

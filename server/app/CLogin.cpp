@@ -1,7 +1,0 @@
-#include "server/app/CLogin.h"
-
-bool CLogin::RunLoginDialog()
-{
-    currentUser_ = 0;
-    return true;
-}

@@ -1,0 +1,7 @@
+#include "server/app/StandInLogin.h"
+
+bool StandInLogin::RunLoginDialog()
+{
+    currentUser_ = 0;
+    return true;
+}
