@@ -4,6 +4,7 @@
 // CMcuSio (the program's theSio); tests use a fake. User-interface thread unless said.
 
 #include "server/link/CMcuSio.h"
+#include "server/link/MyTapi.h"
 #include "server/link/PopupSink.h"
 
 #include <functional>
@@ -39,13 +40,7 @@ public:
 
 class SioAppEngine final : public AppEngine {
 public:
-    // `stateText` gives the modem call's state text (empty: "Close", no call is ever made);
-    // `gsmFrame` hands the frame to the GSM channels (empty: there are none).
-    explicit SioAppEngine(CMcuSio& sio, std::function<std::string()> stateText = {},
-                          std::function<void(LinkIndicator*, PopupSink*)> gsmFrame = {})
-        : sio_(sio), stateText_(std::move(stateText)), gsmFrame_(std::move(gsmFrame))
-    {
-    }
+    explicit SioAppEngine(CMcuSio& sio) : sio_(sio) {}
     int OpenLink() override { return sio_.OpenLink(); }
     int Start() override { return sio_.Start(); }
     int RunLinkThread() override { return sio_.RunLinkThread(); }
@@ -55,7 +50,8 @@ public:
     LinkClockState& ClockState() override { return sio_.ClockState(); }
     std::int32_t LinkMode() const override { return sio_.LinkMode(); }
     std::int32_t NetworkFormCopy() const override { return sio_.NetworkFormCopy(); }
-    std::string ModemStateText() const override { return stateText_ ? stateText_() : std::string("Close"); }
+    // Without the engine's own modem line no call is ever made.
+    std::string ModemStateText() const override { return sio_.Tapi() ? sio_.Tapi()->StateText() : std::string("Close"); }
     bool ModemConnected() const override { return sio_.Modem().Connected(); }
     int HangUp() override { return sio_.Modem().HangUp(); }
     int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
@@ -66,12 +62,9 @@ public:
     platform::NamedSemaphore* MessageSemaphore() const override { return sio_.MessageSemaphore(); }
     void SetMainFrame(LinkIndicator* icons, PopupSink* popups) override
     {
-        sio_.SetMainFrame(icons);
-        if (gsmFrame_) gsmFrame_(icons, popups);
+        sio_.SetMainFrame(icons, popups);
     }
 
 private:
     CMcuSio& sio_;
-    std::function<std::string()> stateText_;
-    std::function<void(LinkIndicator*, PopupSink*)> gsmFrame_;
 };

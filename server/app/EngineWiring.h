@@ -1,8 +1,8 @@
 #pragma once
-// The program's engine parts: the TCP/IP road over the sockets kit, the error log workbook,
-// the GSM channels, the telephone modem and the modem list, with the shell's notifier, handed
-// to theSio before its link is first opened; and the shell's view of the engine. Built on the
-// user-interface thread before the start-up; lives until after the shut-down.
+// Hands theSio the shell's notifier before its link is first opened (the engine makes its own
+// roads, GSM channels, modem line and error workbook), and gives the shell its view of the
+// engine. Built on the user-interface thread before the start-up; lives until after the
+// shut-down.
 
 #include "server/app/AppEngine.h"
 #include "server/app/ShellMessages.h"

@@ -24,45 +24,50 @@ std::shared_ptr<Iface> OrDefault(std::shared_ptr<Iface> given)
 
 CMcuSio::CMcuSio() : CMcuSio(platform::Profile("537Server"), Parts{}) {}
 
-CMcuSio::CMcuSio(platform::Profile profile, Parts parts)
-    : profile_(std::move(profile)),
-      opener_(OrDefault<SerialOpener, DeviceSerialOpener>(std::move(parts.opener))),
-      modemInfo_(std::move(parts.modemInfo)),
-      gsm_(std::move(parts.gsm)),
-      tcp_(std::move(parts.tcp)),
-      client_(std::move(parts.client)),
-      sleeper_(OrDefault<LinkSleeper, RealSleeper>(std::move(parts.sleeper))),
-      ownEventStore_(!parts.events),
-      events_(OrDefault<EventSink, NoEventSink>(std::move(parts.events))),
-      requestFile_(std::move(parts.requestFile)),
-      notifier_(OrDefault<EngineNotifier, NoEngineNotifier>(std::move(parts.notifier))),
-      errorLog_(std::move(parts.errorLog)),
-      clock_(parts.clock ? std::move(parts.clock) : std::make_shared<const platform::SystemClock>()),
-      modemLine_(std::move(parts.modemLine)),
-      share_(parts.share)
+CMcuSio::CMcuSio(platform::Profile profile, Parts parts) : profile_(std::move(profile))
 {
+    ApplyParts(std::move(parts));
+}
+
+// Every empty part gets the engine's own: the real roads over the platform, the request file,
+// the GSM channels, the telephone modem, the error workbook, or a silent stand-in.
+void CMcuSio::ApplyParts(Parts parts)
+{
+    opener_ = OrDefault<SerialOpener, DeviceSerialOpener>(std::move(parts.opener));
+    sleeper_ = OrDefault<LinkSleeper, RealSleeper>(std::move(parts.sleeper));
+    clock_ = parts.clock ? std::move(parts.clock) : std::make_shared<const platform::SystemClock>();
+    ownEventStore_ = !parts.events;
+    events_ = OrDefault<EventSink, NoEventSink>(std::move(parts.events));
+    notifier_ = OrDefault<EngineNotifier, NoEngineNotifier>(std::move(parts.notifier));
+    if (parts.share) share_ = parts.share;
+
     // The request file, on the road of LINK_VIA_SERVER and served in the other modes.
-    if (!client_) client_ = std::make_shared<RequestFileClient>(profile_, sleeper_);
-    if (!requestFile_) requestFile_ = std::make_shared<RequestFileServer>(sleeper_);
+    client_ = parts.client ? std::move(parts.client) : std::make_shared<RequestFileClient>(profile_, sleeper_);
+    requestFile_ = parts.requestFile ? std::move(parts.requestFile) : std::make_shared<RequestFileServer>(sleeper_);
+
     // The GSM channels, the telephone modem's line and the modem list.
+    gsmChannels_.reset();
+    gsm_ = std::move(parts.gsm);
     if (!gsm_) {
         gsmChannels_ = std::make_shared<GsmChannels>(nullptr, clock_, sleeper_);
         gsmChannels_->SetNetworkFormSource([this] { return NetworkFormCopy(); });
         gsm_ = gsmChannels_;
     }
+    tapi_.reset();
+    modemLine_ = std::move(parts.modemLine);
     if (!modemLine_) {
         tapi_ = std::make_shared<MyTapi>();
         modemLine_ = tapi_;
     }
-    if (!modemInfo_) modemInfo_ = std::make_shared<CModemInfo>();
-    // The error workbook and the TCP/IP road.
-    std::shared_ptr<ErrorLog> log;
-    if (!errorLog_) {
-        log = std::make_shared<ErrorLog>(ErrorLog::Parts{{}, std::move(parts.systemErrors), clock_});
-        errorLog_ = log;
-    }
+    modemInfo_ = parts.modemInfo ? std::move(parts.modemInfo) : std::make_shared<CModemInfo>();
+
+    // The error workbook, which also takes the TCP/IP road's socket errors.
+    errorLog_ = std::move(parts.errorLog);
+    if (!errorLog_) errorLog_ = std::make_shared<ErrorLog>(ErrorLog::Parts{{}, std::move(parts.systemErrors), clock_});
+    tcp_ = std::move(parts.tcp);
     if (!tcp_) {
-        auto link = std::make_shared<TcpLink>(TcpLink::Parts{nullptr, log, sleeper_, {}});
+        auto link = std::make_shared<TcpLink>(
+            TcpLink::Parts{nullptr, std::dynamic_pointer_cast<SocketErrorLog>(errorLog_), sleeper_, {}});
         link->SetIconSink([this](int id) { mainFrame_.Show(id); });
         tcp_ = std::move(link);
     }
@@ -94,20 +99,7 @@ void CMcuSio::SetMainFrame(LinkIndicator* frame, PopupSink* popups)
 int CMcuSio::SetParts(Parts parts)
 {
     if (threadRunning_.load() || linkThread_.joinable() || mapping_) return 0;
-    opener_ = OrDefault<SerialOpener, DeviceSerialOpener>(std::move(parts.opener));
-    modemInfo_ = OrDefault<ModemInfo, NoModemInfo>(std::move(parts.modemInfo));
-    gsm_ = OrDefault<GsmRoad, NoGsmRoad>(std::move(parts.gsm));
-    tcp_ = OrDefault<TcpRoad, NoTcpRoad>(std::move(parts.tcp));
-    client_ = OrDefault<ClientRoad, NoClientRoad>(std::move(parts.client));
-    sleeper_ = OrDefault<LinkSleeper, RealSleeper>(std::move(parts.sleeper));
-    ownEventStore_ = !parts.events;
-    events_ = OrDefault<EventSink, NoEventSink>(std::move(parts.events));
-    requestFile_ = OrDefault<RequestFileService, NoRequestFileService>(std::move(parts.requestFile));
-    notifier_ = OrDefault<EngineNotifier, NoEngineNotifier>(std::move(parts.notifier));
-    errorLog_ = OrDefault<EngineErrorLog, NoEngineErrorLog>(std::move(parts.errorLog));
-    clock_ = parts.clock ? std::move(parts.clock) : std::make_shared<const platform::SystemClock>();
-    modemLine_ = OrDefault<ModemLine, NoModemLine>(std::move(parts.modemLine));
-    if (parts.share) share_ = parts.share;
+    ApplyParts(std::move(parts));
     return 1;
 }
 

@@ -269,6 +269,7 @@ public:
     std::string LastBroadcastError() const;
 
 private:
+    void ApplyParts(Parts parts);
     bool LinkQuiet() const;   // with pauseMutex_ held
     void ReleaseObjects();    // the objects and the view of a started engine
     void EndLinkThread();     // the thread's last step
