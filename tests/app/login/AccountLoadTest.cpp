@@ -67,6 +67,11 @@ struct LengthCase {
     bool kept;
 };
 
+void PrintTo(const LengthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LoadByLength : public LoginFolder, public ::testing::WithParamInterface<LengthCase> {};
 
 TEST_P(LoadByLength, DefaultsReplaceEveryOtherLength)

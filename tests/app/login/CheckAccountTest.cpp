@@ -15,6 +15,11 @@ struct CheckCase {
     int account;   // -1: refused
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CheckAccountTable : public ::testing::TestWithParam<CheckCase> {
 protected:
     static void SetUpTestSuite()

@@ -200,7 +200,9 @@ TEST(MyTapiCall, ACarrierProbeReportsTheLoss)
     ASSERT_TRUE(testsupport::WaitFor([&] { return tapi.Connected(); }, WAIT));
     carrier = false;
     ASSERT_TRUE(testsupport::WaitFor([&] { return !tapi.Connected(); }, WAIT));
-    EXPECT_EQ(tapi.StateText(), "Disconnected: Remote");
+    // The callback's last step names the reason; it may still be on its way.
+    EXPECT_TRUE(testsupport::WaitFor([&] { return tapi.StateText() == "Disconnected: Remote"; }, WAIT))
+        << tapi.StateText();
     EXPECT_EQ(rig.notify.Notices(), (std::vector<std::uint32_t>{TAPI_NOTIFY_DISCONNECTED}));
     // The probe cannot tell whether the modem left the call: the hang-up escapes all the same.
     EXPECT_EQ(tapi.HangUp(), 1);
