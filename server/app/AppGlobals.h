@@ -3,9 +3,9 @@
 // theLogin, then theSio are built (in that order) before main and destroyed in the reverse
 // order after it. theSio is declared in server/link/TheSio.h.
 
-#include "server/app/StandInLogin.h"
+#include "server/app/login/CLogin.h"
 #include "server/app/CVelmorApp.h"
 #include "server/link/TheSio.h"
 
 extern CVelmorApp theApp;
-extern StandInLogin theLogin;
+extern CLogin theLogin;

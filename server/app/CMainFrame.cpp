@@ -2,7 +2,7 @@
 
 #include "server/app/AppIcons.h"
 #include "server/app/AppProfile.h"
-#include "server/app/CTrayIcon.h"
+#include "server/app/login/CXTTrayIconEx.h"
 #include "server/app/CVelmorDoc.h"
 #include "server/app/CVelmorView.h"
 #include "server/app/WindowMessageEvent.h"
@@ -166,11 +166,11 @@ bool CMainFrame::BuildTray()
         trayMenu_->addAction(a);
     }
     connect(trayMenu_, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
-    tray_ = new CTrayIcon(this);
+    tray_ = new CXTTrayIconEx({}, this);
     QAction* restore = nullptr;
     for (QAction* a : trayMenu_->actions())
         if (a->data().toInt() == ID_TRAY_RESTORE) restore = a;
-    return tray_->Create(windowTitle(), AppIcon(IDR_MAINFRAME), trayMenu_, restore);
+    return tray_->Create(windowTitle(), trayMenu_, restore);
 }
 
 QAction* CMainFrame::Action(int id) const
@@ -232,7 +232,7 @@ void CMainFrame::OnDestroy()
     // First out of the engine's and the channels' reach; this waits for a call in progress.
     d_.engine->SetMainFrame(nullptr, nullptr);
     SavePlacement();
-    if (tray_) tray_->Remove();
+    if (tray_) tray_->RemoveIcon();
     registrationNotifier_ = nullptr;
     registration_.reset();
 }
@@ -247,16 +247,15 @@ void CMainFrame::SetLinkIcon(int iconId)
         this,
         [this] {
             iconQueued_.store(false);
-            if (!destroyed_ && tray_) tray_->SetIcon(pendingIcon_.load());
+            if (!destroyed_ && tray_) tray_->SetLinkIcon(pendingIcon_.load());
         },
         Qt::QueuedConnection);
 }
 
 void CMainFrame::SetPopupText(const std::string& title, const std::string& text)
 {
-    std::lock_guard lock(popupMutex_);
-    popupTitle_ = title;
-    popupText_ = text;
+    // Queued with its own texts; the tray is made in OnCreate, before the engine knows the frame.
+    if (tray_) tray_->SetPopupText(title, text);
 }
 
 void CMainFrame::PostShowPopup()
@@ -297,13 +296,7 @@ void CMainFrame::OnWindowMessage(std::uint32_t message, std::uint32_t, std::int3
 
 void CMainFrame::OnShowPopup()
 {
-    std::string title, text;
-    {
-        std::lock_guard lock(popupMutex_);
-        title = popupTitle_;
-        text = popupText_;
-    }
-    if (tray_) tray_->ShowPopup(QString::fromStdString(title), QString::fromStdString(text));
+    if (tray_) tray_->ShowQueuedPopups();
 }
 
 void CMainFrame::ActivateFromOutside()
@@ -353,7 +346,11 @@ void CMainFrame::MinimiseToTray()
 {
     trayOp_ = true;
     if (!(windowState() & Qt::WindowMinimized)) setWindowState(windowState() | Qt::WindowMinimized);
-    hide();
+    // Without a tray to come back from, the minimised window on the task bar is the way back.
+    if (tray_ && tray_->TrayAvailable())
+        hide();
+    else
+        showMinimized();
     trayOp_ = false;
 }
 

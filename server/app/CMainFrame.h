@@ -35,7 +35,7 @@
 #include <memory>
 #include <mutex>
 
-class CTrayIcon;
+class CXTTrayIconEx;
 class CVelmorDoc;
 class CVelmorView;
 class QLabel;
@@ -84,7 +84,7 @@ public:
     EnableContext CurrentContext() const;
     QAction* Action(int id) const;
     CVelmorView* View() const { return view_; }
-    CTrayIcon* Tray() const { return tray_; }
+    CXTTrayIconEx* Tray() const { return tray_; }
     TraySession& Session() { return session_; }
     // Allows the window to close (the orderly end).
     void AllowClose() { allowClose_ = true; }
@@ -130,7 +130,7 @@ private:
     CVelmorDoc& doc_;
     Deps d_;
     CVelmorView* view_ = nullptr;
-    CTrayIcon* tray_ = nullptr;
+    CXTTrayIconEx* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     std::map<int, QAction*> actions_;
@@ -144,9 +144,6 @@ private:
 
     std::atomic<int> pendingIcon_{0};
     std::atomic<bool> iconQueued_{false};
-    std::mutex popupMutex_;
-    std::string popupTitle_;
-    std::string popupText_;
 
     std::unique_ptr<platform::WindowRegistration> registration_;
     QSocketNotifier* registrationNotifier_ = nullptr;

@@ -1,6 +1,7 @@
 #include "server/app/ServerShell.h"
 
 #include "server/app/CAboutDlg.h"
+#include "server/app/login/CXTTrayIconEx.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -40,9 +41,9 @@ void ServerShell::ShowMainWindow(bool maximised)
         // working area itself.
         if (QScreen* screen = QGuiApplication::primaryScreen()) frame_->setGeometry(screen->availableGeometry());
         frame_->showMaximized();
-    } else {
+    } else if (frame_->Tray() && frame_->Tray()->TrayAvailable()) {
         frame_->hide();
-    }
+    }   // no tray: it stays minimised on the task bar, the way back to it
     frame_->update();
 }
 

@@ -6,6 +6,7 @@
 #include "server/app/EngineWiring.h"
 #include "server/app/ServerShell.h"
 #include "server/app/TerminationSignals.h"
+#include "server/app/login/CLoginDialog.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -53,6 +54,8 @@ int main(int argc, char** argv)
         // exit, not quit: quit would first ask the windows to close, which the frame refuses.
         QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     };
+    QtLoginDialog loginDialog;
+    theLogin.SetDialog(&loginDialog);
     ServerShell shell({&theApp, &wiring.Engine(), &theLogin, &profile, &messages, exitProgram, true});
     theApp.Attach({&startupPlatform, &instance, &shell, &wiring.Engine(), &theLogin, &child, &profile});
 
@@ -67,5 +70,7 @@ int main(int argc, char** argv)
 
     if (theApp.InitInstance(CommandLineFile(argc, argv)) == 1 && !exitRequested) QApplication::exec();
     shell.DestroyMainWindow();
-    return theApp.ExitInstance();
+    const int rc = theApp.ExitInstance();
+    theLogin.SetDialog(nullptr);
+    return rc;
 }

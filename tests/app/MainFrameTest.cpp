@@ -4,7 +4,7 @@
 
 #include "server/app/CAboutDlg.h"
 #include "server/app/CMainFrame.h"
-#include "server/app/CTrayIcon.h"
+#include "server/app/login/CXTTrayIconEx.h"
 #include "server/app/CVelmorDoc.h"
 #include "server/app/CVelmorView.h"
 #include "tests/app/AppFakes.h"
@@ -279,7 +279,9 @@ private slots:
         QCOMPARE(r.login.records, std::vector<std::uint8_t>({20}));
         r.frame->showMinimized();
         QTRY_VERIFY(!r.login.LoggedIn());
-        QTRY_VERIFY(!r.frame->isVisible());   // hidden in the tray
+        // Hidden in the tray; offscreen there is none, so it stays a minimised window.
+        QTRY_VERIFY(r.frame->isMinimized());
+        QCOMPARE(r.frame->isVisible(), !r.frame->Tray()->TrayAvailable());
         QCOMPARE(r.login.records, std::vector<std::uint8_t>({20, 21}));
         // The tray menu's default item restores it, which asks for a login again.
         r.frame->OnCommand(ID_TRAY_RESTORE);
@@ -310,16 +312,16 @@ private slots:
             }
         });
         QTRY_VERIFY(calls.load() > 1000);
-        QTRY_VERIFY(r.frame->Tray()->IconId() != 128);
+        QTRY_VERIFY(r.frame->Tray()->CurrentIcon() != 128);
 
         std::thread popup([&] {
             r.engine.popups->SetPopupText("GSM 003", "Dialling 0912345678");
             r.engine.popups->PostShowPopup();
         });
         popup.join();
-        QTRY_COMPARE(r.frame->Tray()->PopupsShown(), 1);
-        QCOMPARE(r.frame->Tray()->LastPopupTitle(), QString("GSM 003"));
-        QCOMPARE(r.frame->Tray()->LastPopupText(), QString("Dialling 0912345678"));
+        QTRY_COMPARE(r.frame->Tray()->OpenPopups().size(), std::size_t(1));
+        QCOMPARE(r.frame->Tray()->OpenPopups()[0]->Title(), QString("GSM 003"));
+        QCOMPARE(r.frame->Tray()->OpenPopups()[0]->Text(), QString("Dialling 0912345678"));
 
         // The frame goes while the link thread keeps switching icons.
         r.frame.reset();
