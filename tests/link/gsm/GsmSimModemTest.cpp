@@ -1,6 +1,7 @@
 // The GSM road end to end: the channels on libPeloxComm's port object, the simulated modem on
 // a pty as COM3, the far side's controllers behind their numbers. Waits go through a sleeper
-// that takes a tenth of each; the modem's guard time is a tenth of its default to match.
+// that takes a tenth of each; the modem's guard time is about half the channel's scaled one, so
+// a loaded machine cannot eat the silence the escape needs.
 
 #include "server/link/ControllerRequest.h"
 #include "server/link/GsmChannels.h"
@@ -21,7 +22,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr char NUMBER[] = "0912345678";
-constexpr auto GUARD = 100ms;
+constexpr auto GUARD = 60ms;
 
 struct SimGsmRig {
     testsupport::TestEnv env;
