@@ -1,5 +1,6 @@
 #include "platform/FileMapping.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/detail/FileIo.h"
 #include "platform/detail/ObjectFile.h"
 
@@ -61,7 +62,7 @@ std::unique_ptr<FileMapping> FileMapping::Create(std::string_view name, const st
 
     std::error_code ec;
     const auto absolute = std::filesystem::canonical(file, ec);
-    if (ec || !detail::ReplaceFile(detail::ObjectPath(name, kRecordSuffix), absolute.string())) return nullptr;
+    if (ec || !ReplaceFileAtomically(detail::ObjectPath(name, kRecordSuffix), absolute.string())) return nullptr;
 
     std::uint8_t* data = MapShared(fd.Get(), size);
     if (!data) return nullptr;

@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/RuntimeDir.h"
 #include "platform/detail/FileIo.h"
 #include "platform/detail/IniDocument.h"
@@ -138,7 +139,7 @@ bool Profile::WriteString(std::string_view section, std::string_view key, std::s
     auto doc = Load(path_);
     if (!doc) return false;
     doc->Set(section, key, value);
-    return detail::ReplaceFile(path_, doc->Serialize());
+    return ReplaceFileAtomically(path_, doc->Serialize());
 }
 
 bool Profile::WriteBinary(std::string_view section, std::string_view key, const std::vector<std::uint8_t>& value)

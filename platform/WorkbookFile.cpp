@@ -3,6 +3,7 @@
 // the file it locked is still the one at the path (a rewrite renames a new file over it).
 
 #include "platform/Workbook.h"
+#include "platform/AtomicFile.h"
 #include "platform/detail/UniqueFd.h"
 #include "platform/detail/WorkbookFormat.h"
 
@@ -140,35 +141,7 @@ CreateResult CreateExclusive(const fs::path& path, std::string_view content)
 // Replaces the file at `path` (whose lock the caller holds) by one holding `content`.
 bool ReplaceContent(const fs::path& path, std::string_view content)
 {
-    const fs::path tmp = WriteTemp(path, content);
-    if (tmp.empty()) return false;
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    SyncFolder(path);
-    return true;
-}
-
-// Copies the file beside itself as "<name>.kept-YYYYMMDD-hhmmss" (a number added when taken).
-bool KeepAside(const fs::path& path, fs::path* kept)
-{
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    ::localtime_r(&t, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    for (int n = 0; n < 100; ++n) {
-        fs::path aside = path;
-        aside += ".kept-" + std::string(stamp) + (n ? "-" + std::to_string(n) : "");
-        std::error_code ec;
-        if (fs::copy_file(path, aside, fs::copy_options::none, ec)) {
-            if (kept) *kept = aside;
-            return true;
-        }
-        if (ec != std::errc::file_exists) return false;
-    }
-    return false;
+    return ReplaceFileAtomically(path, content, WORKBOOK_MODE);
 }
 
 enum class Form { Xml, Biff, Neither };
@@ -256,7 +229,7 @@ WorkbookEnsure EnsureWorkbookSheet(const fs::path& path, std::string_view sheet,
 
         if (!workbook) sheets.clear();
         if (!hasSheet) sheets.push_back(fresh);
-        if (!KeepAside(path, keptAside) || !ReplaceContent(path, detail::SerializeWorkbook(sheets)))
+        if (!KeepFileAside(path, keptAside) || !ReplaceContent(path, detail::SerializeWorkbook(sheets)))
             return WorkbookEnsure::Failed;
         if (!workbook) return WorkbookEnsure::Replaced;
         return form == Form::Biff ? WorkbookEnsure::Converted : WorkbookEnsure::SheetAdded;
@@ -299,7 +272,7 @@ bool AppendWorkbookRow(const fs::path& path, std::string_view sheet, const std::
     sheets.erase(it);
     target.rows.push_back(cells);
     sheets.push_back(std::move(target));
-    return KeepAside(path, nullptr) && ReplaceContent(path, detail::SerializeWorkbook(sheets));
+    return KeepFileAside(path, nullptr) && ReplaceContent(path, detail::SerializeWorkbook(sheets));
 }
 
 } // namespace platform

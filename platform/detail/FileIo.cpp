@@ -58,22 +58,4 @@ bool WriteAll(int fd, const void* data, std::size_t n)
     return true;
 }
 
-bool ReplaceFile(const std::filesystem::path& target, std::string_view content)
-{
-    auto folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    std::string tmp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    UniqueFd fd(::mkostemp(tmp.data(), O_CLOEXEC));   // mkostemp creates it 0600
-    if (!fd.Valid()) return false;
-    bool ok = WriteAll(fd.Get(), content.data(), content.size()) && ::fsync(fd.Get()) == 0;
-    ok = (::close(fd.Release()) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Valid()) ::fsync(dir.Get());   // the rename is done; a failed folder sync changes nothing
-    return true;
-}
-
 } // namespace platform::detail

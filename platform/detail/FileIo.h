@@ -1,5 +1,5 @@
 #pragma once
-// Small whole-file reads and atomic replacement, shared by the profile and the name records.
+// Small whole-file reads and whole writes, shared by the platform's files.
 
 #include <cstddef>
 #include <filesystem>
@@ -19,9 +19,5 @@ ReadStatus ReadSmallFile(const std::filesystem::path& path, std::size_t maxBytes
 // Writes all n bytes, retrying short writes and EINTR; false on any other error.
 bool WriteAll(int fd, const void* data, std::size_t n);
 
-// Replaces `target` by a file holding `content`: a temporary file (0600) in the same folder,
-// written, fsync'd and renamed over the target; then the folder is fsync'd. On failure the
-// target is untouched and the temporary file removed.
-bool ReplaceFile(const std::filesystem::path& target, std::string_view content);
 
 } // namespace platform::detail

@@ -1,5 +1,6 @@
 #include "server/app/AccessLevels.h"
 
+#include "platform/AtomicFile.h"
 #include "server/app/AppFiles.h"
 
 #include <fstream>
@@ -33,7 +34,7 @@ AccessFileResult LoadAccessFile(const std::filesystem::path& path, AccessLevels&
             return AccessFileResult::Loaded;
         }
     }
-    if (exists && !KeepAside(path)) return AccessFileResult::WriteFailed;
+    if (exists && !platform::KeepFileAside(path)) return AccessFileResult::WriteFailed;
     const std::string bytes(reinterpret_cast<const char*>(levels.data()), levels.size());
-    return ReplaceFileContent(path, bytes) ? AccessFileResult::Defaulted : AccessFileResult::WriteFailed;
+    return platform::ReplaceFileAtomically(path, bytes) ? AccessFileResult::Defaulted : AccessFileResult::WriteFailed;
 }

@@ -1,5 +1,6 @@
 #include "server/app/ControllerNames.h"
 
+#include "platform/AtomicFile.h"
 #include "server/app/AppFiles.h"
 
 #include <fstream>
@@ -70,7 +71,7 @@ ControllerNamesResult EnsureControllerNames(const std::filesystem::path& dataFol
         }
     }
     if (opened && ReadControllerNameLines(bytes).size() >= CONTROLLER_NAME_LINES) return ControllerNamesResult::Kept;
-    if (opened && !KeepAside(path)) return ControllerNamesResult::WriteFailed;
-    return ReplaceFileContent(path, DefaultControllerNameFile()) ? ControllerNamesResult::Written
+    if (opened && !platform::KeepFileAside(path)) return ControllerNamesResult::WriteFailed;
+    return platform::ReplaceFileAtomically(path, DefaultControllerNameFile()) ? ControllerNamesResult::Written
                                                                  : ControllerNamesResult::WriteFailed;
 }

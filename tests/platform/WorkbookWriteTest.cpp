@@ -232,8 +232,13 @@ TEST_F(WorkbookWriteTest, AFileThatIsNoWorkbookIsKeptAsideAndReplaced)
         fs::path kept;
         ASSERT_EQ(platform::EnsureWorkbookSheet(File(), "TCPERROR", {"Time", "Message"}, &kept), WorkbookEnsure::Replaced)
             << bytes;
-        EXPECT_EQ(ReadFile(kept), bytes);
-        EXPECT_EQ(KeptFiles(env.DataDir()), std::vector<fs::path>{kept});
+        if (bytes.empty()) {
+            // An empty file holds nothing worth keeping.
+            EXPECT_TRUE(KeptFiles(env.DataDir()).empty());
+        } else {
+            EXPECT_EQ(ReadFile(kept), bytes);
+            EXPECT_EQ(KeptFiles(env.DataDir()), std::vector<fs::path>{kept});
+        }
         WorkbookSheet sheet;
         EXPECT_EQ(platform::ReadWorkbookSheet(File(), "TCPERROR", sheet), WorkbookStatus::Ok);
     }

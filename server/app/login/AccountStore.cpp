@@ -1,5 +1,6 @@
 #include "server/app/login/AccountStore.h"
 
+#include "platform/AtomicFile.h"
 #include "server/app/login/LoginFiles.h"
 #include "server/app/login/PasswordHash.h"
 
@@ -44,9 +45,9 @@ bool AccountStore::WriteFiles(const fs::path& dataFolder, AccountFileForm form)
     const fs::path path = dataFolder / ACCOUNT_FILE_NAME;
     if (form == AccountFileForm::Old) {
         const auto old = table_.ToOldForm();
-        return ReplaceFileAtomically(path, old, ACCOUNT_FILE_MODE);
+        return platform::ReplaceFileAtomically(path, std::string_view(reinterpret_cast<const char*>(old.data()), old.size()), ACCOUNT_FILE_MODE);
     }
-    return ReplaceFileAtomically(path, table_.bytes, ACCOUNT_FILE_MODE);
+    return platform::ReplaceFileAtomically(path, std::string_view(reinterpret_cast<const char*>(table_.bytes.data()), table_.bytes.size()), ACCOUNT_FILE_MODE);
 }
 
 AccountLoad AccountStore::Load(const fs::path& dataFolder, const DefaultAccounts& defaults)
@@ -76,7 +77,7 @@ AccountLoad AccountStore::Load(const fs::path& dataFolder, const DefaultAccounts
         const bool hasContent = f.status == FileReadStatus::TooLarge || f.size > 0;
         bool mayWrite = true;
         if (hasContent) {
-            r.keptAside = KeepFileAside(path);
+            r.keptAside = platform::KeepFileAside(path);
             mayWrite = r.keptAside;
         }
         table_ = AccountTable::Defaults(defaults);

@@ -27,12 +27,5 @@ struct FileRead {
 // Reads `path` when it is at most maxBytes long.
 FileRead ReadSmallFile(const std::filesystem::path& path, std::size_t maxBytes);
 
-// Replaces `target` with `content`; the new file gets `mode` (0600 for secrets). True on
-// success; on failure the target is as it was and no temporary file is left.
-bool ReplaceFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> content,
-                           unsigned mode);
-
-// Copies `path` to "<name>.kept-YYYYMMDD-hhmmss" beside it (a number added when that is
-// taken), owner-only since it may hold secrets. True when copied or when there is nothing to
-// keep (missing or empty); `kept` gets the copy's path.
-bool KeepFileAside(const std::filesystem::path& path, std::filesystem::path* kept = nullptr);
+// Files are replaced with platform::ReplaceFileAtomically and kept aside with
+// platform::KeepFileAside.

@@ -1,5 +1,6 @@
 #include "server/app/login/PasswordFile.h"
 
+#include "platform/AtomicFile.h"
 #include "server/app/login/LoginFiles.h"
 #include "server/app/login/PasswordHash.h"
 
@@ -79,13 +80,12 @@ PasswordFileStatus LoadPasswordFile(const std::filesystem::path& path, PasswordH
     if (f.status == FileReadStatus::Read && rejected == 0) return PasswordFileStatus::Loaded;
     // Rebuilt from what could be used; the old content first goes beside it. When it cannot be
     // kept, it is not overwritten either.
-    if (KeepFileAside(path)) (void)SavePasswordFile(path, out);
+    if (platform::KeepFileAside(path)) (void)SavePasswordFile(path, out);
     return PasswordFileStatus::Repaired;
 }
 
 bool SavePasswordFile(const std::filesystem::path& path, const PasswordHashes& hashes)
 {
     const std::string text = hashes.Format();
-    return ReplaceFileAtomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                                 PASSWORD_FILE_MODE);
+    return platform::ReplaceFileAtomically(path, text, PASSWORD_FILE_MODE);
 }

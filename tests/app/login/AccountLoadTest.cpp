@@ -2,6 +2,7 @@
 // accounts as settings of the installation, the kept copy of a file of a wrong length, and
 // saving through a temporary file.
 
+#include "platform/AtomicFile.h"
 #include "server/app/login/AccountStore.h"
 #include "server/app/login/CLogin.h"
 #include "server/app/login/LoginFiles.h"
@@ -186,9 +187,9 @@ TEST_F(LoginFolder, SavingLeavesNoTemporaryFileAndKeepsTheOldFileOnFailure)
     EXPECT_EQ(files, 2u);   // Login.dat and Login.hash
 
     const std::string before = ReadAll(dat);
-    const std::uint8_t other[3] = {1, 2, 3};
+    const char other[3] = {1, 2, 3};
     fs::create_directories(env.DataDir() / "blocked" / "inside");
-    EXPECT_FALSE(ReplaceFileAtomically(env.DataDir() / "blocked", other, 0644));   // rename refused
+    EXPECT_FALSE(platform::ReplaceFileAtomically(env.DataDir() / "blocked", std::string_view(other, 3), 0644));   // rename refused
     EXPECT_TRUE(fs::is_directory(env.DataDir() / "blocked" / "inside"));
     for (const auto& e : fs::directory_iterator(env.DataDir()))
         EXPECT_EQ(e.path().filename().string().find(".blocked."), std::string::npos) << e.path();

@@ -1,0 +1,97 @@
+#include "platform/AtomicFile.h"
+
+#include "platform/detail/FileIo.h"
+#include "platform/detail/UniqueFd.h"
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+using detail::UniqueFd;
+
+namespace {
+
+constexpr int KEEP_ASIDE_NAMES = 100;
+constexpr std::size_t COPY_CHUNK = 64 * 1024;
+
+fs::path FolderOf(const fs::path& file)
+{
+    fs::path folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+void SyncFolder(const fs::path& folder)
+{
+    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Valid()) (void)::fsync(dir.Get());   // the rename is done; a failed sync changes nothing
+}
+
+bool CopyAll(int from, int to)
+{
+    char buf[COPY_CHUNK];
+    for (;;) {
+        const ssize_t n = ::read(from, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!detail::WriteAll(to, buf, static_cast<std::size_t>(n))) return false;
+    }
+}
+
+} // namespace
+
+bool ReplaceFileAtomically(const fs::path& target, std::string_view content, unsigned mode)
+{
+    const fs::path folder = FolderOf(target);
+    std::string tmp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    UniqueFd fd(::mkostemp(tmp.data(), O_CLOEXEC));   // created 0600
+    if (!fd.Valid()) return false;
+    bool ok = detail::WriteAll(fd.Get(), content.data(), content.size()) &&
+              ::fchmod(fd.Get(), static_cast<mode_t>(mode)) == 0 && ::fsync(fd.Get()) == 0;
+    ok = ::close(fd.Release()) == 0 && ok;
+    if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    SyncFolder(folder);
+    return true;
+}
+
+bool KeepFileAside(const fs::path& path, fs::path* kept)
+{
+    UniqueFd from(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!from.Valid()) return errno == ENOENT;
+    struct stat st {};
+    if (::fstat(from.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (st.st_size == 0) return true;
+
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const std::string base = path.filename().string() + ".kept-" + stamp;
+    for (int n = 0; n < KEEP_ASIDE_NAMES; ++n) {
+        const fs::path name = path.parent_path() / (n == 0 ? base : base + "-" + std::to_string(n));
+        UniqueFd to(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!to.Valid()) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        if (!CopyAll(from.Get(), to.Get()) || ::fsync(to.Get()) != 0) {
+            ::unlink(name.c_str());
+            return false;
+        }
+        if (kept) *kept = name;
+        return true;
+    }
+    return false;
+}
+
+} // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+// Rewriting small files so that a crash leaves the old file or the new one, never half of
+// either; and keeping a file aside before it is rebuilt, so nothing is silently overwritten.
+// Any thread; callers write one file from one thread at a time.
+
+#include <filesystem>
+#include <string_view>
+
+namespace platform {
+
+// Replaces `target` with `content`: a temporary file beside it, given `mode`, written, fsync'd
+// and renamed over it, then the folder fsync'd. True on success; on failure the target is as
+// it was and no temporary file is left.
+bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view content, unsigned mode = 0600);
+
+// Copies `path` beside itself as "<name>.kept-YYYYMMDD-hhmmss" (a number added when that is
+// taken), owner-only since it may hold secrets, and fsync'd. True when copied, and when there
+// is nothing to keep (missing or empty); `kept` gets the copy's path.
+bool KeepFileAside(const std::filesystem::path& path, std::filesystem::path* kept = nullptr);
+
+} // namespace platform
