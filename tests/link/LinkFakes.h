@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -78,6 +79,50 @@ public:
 
 private:
     std::shared_ptr<LineLog> log_;
+};
+
+// A serial line whose far end answers every written frame at once with the bytes `answer`
+// gives (empty: silence).
+using LineAnswer = std::function<std::vector<std::uint8_t>(const std::vector<std::uint8_t>& written)>;
+
+class AnsweringLine final : public SerialLine {
+public:
+    explicit AnsweringLine(LineAnswer answer) : answer_(std::move(answer)) {}
+    bool Configure(int) override { return true; }
+    void SetTimeouts(const LineTimeouts&) override {}
+    bool Write(const std::uint8_t* data, std::size_t n, std::chrono::milliseconds) override
+    {
+        pending_ = answer_(std::vector<std::uint8_t>(data, data + n));
+        return true;
+    }
+    LineRead Read(std::uint8_t* buf, std::size_t max) override
+    {
+        const std::size_t n = std::min(pending_.size(), max);
+        std::copy(pending_.begin(), pending_.begin() + static_cast<long>(n), buf);
+        pending_.clear();
+        return {n, true};
+    }
+    void Purge() override {}
+    void ClearError() override {}
+    void SetDtr(bool) override {}
+    void SetRts(bool) override {}
+
+private:
+    LineAnswer answer_;
+    std::vector<std::uint8_t> pending_;
+};
+
+// Opens "COM1" onto an AnsweringLine.
+class AnsweringOpener : public SerialOpener {
+public:
+    explicit AnsweringOpener(LineAnswer answer) : answer_(std::move(answer)) {}
+    std::unique_ptr<SerialLine> Open(std::string_view comName) override
+    {
+        return comName == "COM1" ? std::make_unique<AnsweringLine>(answer_) : nullptr;
+    }
+
+private:
+    LineAnswer answer_;
 };
 
 // Opens the names in `openable`; records every name tried, in order.

@@ -16,6 +16,7 @@
 #include "monitor/PortMonitor.h"
 #include "monitor/RequestLog.h"
 #include "sim/SimAlarmPanel.h"
+#include "tests/support/TestEnv.h"
 
 #include <chrono>
 #include <cstdio>
@@ -40,38 +41,6 @@ constexpr unsigned BYTES_PER_SECOND = 5760;
 constexpr int PATTERN_MODULUS = 251;   // a prime, so batch borders never line up with it
 // After the feed, how long the last bytes may take to come through.
 constexpr std::chrono::seconds DRAIN_LIMIT{10};
-
-class BenchEnv {
-public:
-    BenchEnv()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "monitor-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        root_ = tmpl;
-        fs::create_directories(root_ / "config" / "PELOX" / "devices");
-        fs::create_directories(root_ / "runtime");
-        fs::permissions(root_ / "runtime", fs::perms::owner_all);
-        ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
-        // Only the panel's port exists, whatever serial ports the machine has.
-        for (int n = 1; n <= 10; ++n) Link("COM" + std::to_string(n), root_ / "no-such-device");
-    }
-    ~BenchEnv()
-    {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    void Link(const std::string& com, const fs::path& target) const
-    {
-        const auto link = root_ / "config" / "PELOX" / "devices" / com;
-        std::error_code ec;
-        fs::remove(link, ec);
-        fs::create_symlink(target, link);
-    }
-
-private:
-    fs::path root_;
-};
 
 // The log side of the monitor: checks, counts and logs every batch.
 class CountingSink : public MonitorSink {
@@ -158,7 +127,9 @@ int main(int argc, char** argv)
 {
     const int seconds = Arg(argc, argv, "--seconds", 60);
     const int idleSeconds = Arg(argc, argv, "--idle-seconds", 20);
-    BenchEnv env;
+    testsupport::TestEnv env;
+    // Only the panel's port exists, whatever serial ports the machine has.
+    for (int n = 1; n <= 10; ++n) env.LinkDevice("COM" + std::to_string(n), env.Root() / "no-such-device");
     std::string message;
     auto libs = KestrinLibraries::Load(KESTRIN_DIR, message);
     if (!libs) {
@@ -166,7 +137,7 @@ int main(int argc, char** argv)
         return 1;
     }
     SimAlarmPanel panel;
-    env.Link("COM1", panel.SlavePath());
+    env.LinkDevice("COM1", panel.SlavePath());
     KestrinConnection connection(libs->Api());
     if (!connection.CreateObjects().empty()) return 1;
     connection.ChoosePort(0);

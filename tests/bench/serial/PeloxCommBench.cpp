@@ -13,6 +13,7 @@
 #include "sim/SimConstants.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
+#include "tests/support/TestEnv.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,47 +37,16 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// A config folder of the bench's own with COM1 linked to `slave`; removed at the end.
-class BenchEnv {
-public:
-    BenchEnv()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "peloxcomm-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        root_ = tmpl;
-        fs::create_directories(root_ / "config" / "PELOX" / "devices");
-        fs::create_directories(root_ / "runtime");
-        fs::permissions(root_ / "runtime", fs::perms::owner_all);
-        ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
-    }
-    ~BenchEnv()
-    {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    void Link(const std::string& com, const fs::path& target) const
-    {
-        const auto link = root_ / "config" / "PELOX" / "devices" / com;
-        std::error_code ec;
-        fs::remove(link, ec);
-        fs::create_symlink(target, link);
-    }
-
-private:
-    fs::path root_;
-};
-
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-int RunRecognition(const BenchEnv& env, int exchanges)
+int RunRecognition(const testsupport::TestEnv& env, int exchanges)
 {
     SimLine line;
     line.Attach(std::make_shared<SimDoorController>(SIM_DOOR_NODE));
-    env.Link("COM1", line.SlavePath());
+    env.LinkDevice("COM1", line.SlavePath());
     line.Start();
     PeloxPort* port = CreatePPort();
     if (!port || OpenPComm(port, 0) != 1) {
@@ -137,7 +107,7 @@ double ProcessCpuSeconds(long* wakeups)
            static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
-int RunIdle(const BenchEnv& env, int seconds)
+int RunIdle(const testsupport::TestEnv& env, int seconds)
 {
     // A silent pty: nothing answers, nothing is sent.
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -146,7 +116,7 @@ int RunIdle(const BenchEnv& env, int seconds)
         std::fprintf(stderr, "no pty\n");
         return 1;
     }
-    env.Link("COM2", name);
+    env.LinkDevice("COM2", name);
     const auto before = Threads();
     PeloxPort* port = CreatePPort();
     if (!port || OpenPComm(port, 1) != 1) {
@@ -186,7 +156,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--idle-seconds") == 0) idleSeconds = std::max(1, std::atoi(argv[i + 1]));
     }
     try {
-        BenchEnv env;
+        testsupport::TestEnv env;
         const int a = RunRecognition(env, exchanges);
         const int b = RunIdle(env, idleSeconds);
         return a || b;

@@ -6,6 +6,7 @@
 
 #include "server/link/CMcuSio.h"
 #include "server/link/ControllerFrame.h"
+#include "tests/link/LinkFakes.h"
 #include "tests/support/Hex.h"
 
 #include <atomic>
@@ -107,46 +108,13 @@ private:
     std::vector<std::vector<std::uint8_t>> frames_;
 };
 
-// A serial line whose far end is the scripted road: a write is answered at once.
-class ScriptedLine final : public SerialLine {
+// Opens "COM1" onto the scripted road: a write is answered at once.
+class ScriptedOpener final : public linkfakes::AnsweringOpener {
 public:
-    explicit ScriptedLine(std::shared_ptr<ScriptedRoad> road) : road_(std::move(road)) {}
-    bool Configure(int) override { return true; }
-    void SetTimeouts(const LineTimeouts&) override {}
-    bool Write(const std::uint8_t* data, std::size_t n, std::chrono::milliseconds) override
+    explicit ScriptedOpener(std::shared_ptr<ScriptedRoad> road)
+        : AnsweringOpener([road](const std::vector<std::uint8_t>& frame) { return road->Answer(frame); })
     {
-        pending_ = road_->Answer(std::vector<std::uint8_t>(data, data + n));
-        return true;
     }
-    LineRead Read(std::uint8_t* buf, std::size_t max) override
-    {
-        const std::size_t n = std::min(pending_.size(), max);
-        std::copy(pending_.begin(), pending_.begin() + static_cast<long>(n), buf);
-        pending_.clear();
-        return {n, true};
-    }
-    void Purge() override {}
-    void ClearError() override {}
-    void SetDtr(bool) override {}
-    void SetRts(bool) override {}
-
-private:
-    std::shared_ptr<ScriptedRoad> road_;
-    std::vector<std::uint8_t> pending_;
-};
-
-// Opens "COM1" onto the scripted road.
-class ScriptedOpener final : public SerialOpener {
-public:
-    explicit ScriptedOpener(std::shared_ptr<ScriptedRoad> road) : road_(std::move(road)) {}
-    std::unique_ptr<SerialLine> Open(std::string_view comName) override
-    {
-        if (comName != "COM1") return nullptr;
-        return std::make_unique<ScriptedLine>(road_);
-    }
-
-private:
-    std::shared_ptr<ScriptedRoad> road_;
 };
 
 // The request-file road of LINK_VIA_SERVER, onto the scripted road.

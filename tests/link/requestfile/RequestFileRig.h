@@ -67,48 +67,17 @@ struct ControllerScript {
     std::vector<std::string> writes;   // every frame written, hex
 };
 
-class ScriptLine final : public SerialLine {
+class ScriptOpener final : public linkfakes::AnsweringOpener {
 public:
-    explicit ScriptLine(std::shared_ptr<ControllerScript> s) : s_(std::move(s)) {}
-    bool Configure(int) override { return true; }
-    void SetTimeouts(const LineTimeouts&) override {}
-    bool Write(const std::uint8_t* data, std::size_t n, std::chrono::milliseconds) override
+    explicit ScriptOpener(std::shared_ptr<ControllerScript> s)
+        : AnsweringOpener([s](const std::vector<std::uint8_t>& frame) {
+              s->writes.push_back(testsupport::ToHex(frame));
+              if (s->during) s->during();
+              const std::string body = s->answer ? s->answer(frame) : std::string();
+              return body.empty() ? std::vector<std::uint8_t>{} : linkfakes::ReplyFrame(body);
+          })
     {
-        const std::vector<std::uint8_t> frame(data, data + n);
-        s_->writes.push_back(testsupport::ToHex(frame));
-        if (s_->during) s_->during();
-        pending_.clear();
-        const std::string body = s_->answer ? s_->answer(frame) : std::string();
-        if (!body.empty()) pending_ = linkfakes::ReplyFrame(body);
-        return true;
     }
-    LineRead Read(std::uint8_t* buf, std::size_t max) override
-    {
-        const std::size_t n = std::min(pending_.size(), max);
-        std::copy(pending_.begin(), pending_.begin() + static_cast<long>(n), buf);
-        pending_.clear();
-        return {n, true};
-    }
-    void Purge() override {}
-    void ClearError() override {}
-    void SetDtr(bool) override {}
-    void SetRts(bool) override {}
-
-private:
-    std::shared_ptr<ControllerScript> s_;
-    std::vector<std::uint8_t> pending_;
-};
-
-class ScriptOpener final : public SerialOpener {
-public:
-    explicit ScriptOpener(std::shared_ptr<ControllerScript> s) : s_(std::move(s)) {}
-    std::unique_ptr<SerialLine> Open(std::string_view com) override
-    {
-        return com == "COM1" ? std::make_unique<ScriptLine>(s_) : nullptr;
-    }
-
-private:
-    std::shared_ptr<ControllerScript> s_;
 };
 
 // The error log as the request-file road reports through it: the codes of ShowSystemError.
