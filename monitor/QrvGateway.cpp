@@ -1,7 +1,7 @@
 #include "monitor/QrvGateway.h"
 
 #include "monitor/QrvStateFile.h"
-#include "server/link/MessageFile.h"
+#include "records/MessageFile.h"
 
 #include <thread>
 

@@ -8,7 +8,7 @@
 //   52-63 six pairs of CR LF. The other offsets are not examined.
 
 #include "platform/Clock.h"
-#include "server/link/MessageRecord.h"
+#include "records/MessageRecord.h"
 
 #include <array>
 #include <cstddef>

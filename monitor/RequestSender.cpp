@@ -2,7 +2,7 @@
 
 #include "monitor/HexEntry.h"
 #include "monitor/KestrinTexts.h"
-#include "server/link/ControllerFrame.h"
+#include "protocol/ControllerFrame.h"
 
 #include <algorithm>
 

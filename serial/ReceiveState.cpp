@@ -1,7 +1,7 @@
 #include "serial/ReceiveState.h"
 
 #include "serial/include/PeloxComm.h"
-#include "server/link/ControllerFrame.h"
+#include "protocol/ControllerFrame.h"
 
 #include <algorithm>
 #include <cstring>

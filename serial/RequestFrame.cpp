@@ -1,7 +1,7 @@
 #include "serial/RequestFrame.h"
 
 #include "serial/SerialTimings.h"
-#include "server/link/ControllerFrame.h"
+#include "protocol/ControllerFrame.h"
 
 namespace serial {
 

@@ -1,7 +1,7 @@
 #include "sim/SimDoorController.h"
 
-#include "server/link/CommandCodes.h"
-#include "server/link/ControllerRequest.h"
+#include "protocol/CommandCodes.h"
+#include "protocol/ControllerRequest.h"
 #include "sim/SimConstants.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "sim/SimNetworkController.h"
 
-#include "server/link/CommandCodes.h"
-#include "server/link/ControllerFrame.h"
-#include "server/link/ControllerRequest.h"
+#include "protocol/CommandCodes.h"
+#include "protocol/ControllerFrame.h"
+#include "protocol/ControllerRequest.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "sim/SimReplyFrame.h"
 
-#include "server/link/ControllerFrame.h"
-#include "server/link/ControllerRequest.h"
+#include "protocol/ControllerFrame.h"
+#include "protocol/ControllerRequest.h"
 #include "sim/SimConstants.h"
 
 std::uint8_t SimWrongCode(std::uint8_t code)

@@ -1,8 +1,8 @@
 #include "sim/SimTcpServer.h"
 
-#include "server/link/CommandCodes.h"
-#include "server/link/ControllerFrame.h"
-#include "server/link/FrameAssembler.h"
+#include "protocol/CommandCodes.h"
+#include "protocol/ControllerFrame.h"
+#include "protocol/FrameAssembler.h"
 #include "sim/SimConstants.h"
 #include "sim/SimReplyFrame.h"
 #include "sim/SimWorker.h"

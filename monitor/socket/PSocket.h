@@ -2,7 +2,7 @@
 // The object behind a PeloxSocket handle: one TCP connection over POSIX sockets and the
 // gathering of one reply frame from its stream. Used by one thread at a time.
 
-#include "server/link/ControllerFrame.h"
+#include "protocol/ControllerFrame.h"
 
 #include <array>
 #include <chrono>

@@ -3,9 +3,9 @@
 // main frame reads and sets, the request path of the dialogs. SioAppEngine forwards to a
 // CMcuSio (the program's theSio); tests use a fake. User-interface thread unless said.
 
-#include "server/link/CMcuSio.h"
-#include "server/link/MyTapi.h"
-#include "server/link/PopupSink.h"
+#include "server/engine/CMcuSio.h"
+#include "server/dialup/MyTapi.h"
+#include "server/road/PopupSink.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "server/app/AppIcons.h"
 
 #include "server/app/CommandIds.h"
-#include "server/link/LinkIndicator.h"
+#include "server/road/LinkIndicator.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -23,9 +23,9 @@
 #include "server/app/ShellMessages.h"
 #include "server/app/StringTable.h"
 #include "server/app/TraySession.h"
-#include "server/link/LinkIndicator.h"
-#include "server/link/PopupSink.h"
-#include "server/link/TapiNotifySink.h"
+#include "server/road/LinkIndicator.h"
+#include "server/road/PopupSink.h"
+#include "server/dialup/TapiNotifySink.h"
 
 #include <QMainWindow>
 

@@ -1,6 +1,6 @@
 #include "server/app/ChannelList.h"
 
-#include "server/link/CommandCodes.h"
+#include "protocol/CommandCodes.h"
 
 #include <array>
 

@@ -7,7 +7,7 @@
 // It is read with CMD_MCU_READ_NODE_TABLE to node 255 directly (never relayed): length 4,
 // node 255, command 0x29, data 0 and 64. The type of channel i is reply byte 3 + i.
 
-#include "server/link/ControllerRequest.h"
+#include "protocol/ControllerRequest.h"
 
 #include <cstddef>
 #include <cstdint>

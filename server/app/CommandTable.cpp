@@ -1,6 +1,6 @@
 #include "server/app/CommandTable.h"
 
-#include "server/link/LinkMode.h"
+#include "server/engine/LinkMode.h"
 
 #include <algorithm>
 #include <array>

@@ -4,8 +4,8 @@
 // message sink, both of which may be called off the user-interface thread: there they queue
 // the box to the user-interface thread and return at once, so the link thread never waits.
 
-#include "server/link/EngineNotifier.h"
-#include "server/link/SystemErrorNotifier.h"
+#include "server/engine/EngineNotifier.h"
+#include "server/tcp/SystemErrorNotifier.h"
 
 #include <QString>
 #include <QStringList>

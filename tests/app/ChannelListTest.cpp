@@ -2,7 +2,7 @@
 
 #include "server/app/ChannelList.h"
 #include "server/app/WindowRect.h"
-#include "server/link/CommandCodes.h"
+#include "protocol/CommandCodes.h"
 #include "tests/support/Hex.h"
 
 #include <array>

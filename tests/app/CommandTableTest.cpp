@@ -2,7 +2,7 @@
 // link mode and modem state.
 
 #include "server/app/CommandTable.h"
-#include "server/link/LinkMode.h"
+#include "server/engine/LinkMode.h"
 
 #include <gtest/gtest.h>
 #include <map>

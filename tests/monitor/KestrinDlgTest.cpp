@@ -8,7 +8,7 @@
 #include "monitor/KestrinMessageBox.h"
 #include "monitor/KestrinTexts.h"
 #include "platform/NamedSemaphore.h"
-#include "server/link/MessageFile.h"
+#include "records/MessageFile.h"
 #include "sim/SimAlarmPanel.h"
 #include "tests/monitor/FakeKestrinLibrary.h"
 #include "tests/support/Hex.h"

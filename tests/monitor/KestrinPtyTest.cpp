@@ -8,7 +8,7 @@
 #include "monitor/PortMonitor.h"
 #include "monitor/RequestSender.h"
 #include "platform/NamedSemaphore.h"
-#include "server/link/MessageFile.h"
+#include "records/MessageFile.h"
 #include "sim/SimAlarmPanel.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"

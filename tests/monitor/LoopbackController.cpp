@@ -1,7 +1,7 @@
 #include "tests/monitor/LoopbackController.h"
 
-#include "server/link/ControllerFrame.h"
-#include "server/link/FrameAssembler.h"
+#include "protocol/ControllerFrame.h"
+#include "protocol/FrameAssembler.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -6,7 +6,7 @@
 #include "monitor/PortMonitor.h"
 #include "platform/NamedObject.h"
 #include "platform/NamedSemaphore.h"
-#include "server/link/MessageFile.h"
+#include "records/MessageFile.h"
 #include "sim/SimAlarmPanel.h"
 #include "tests/monitor/FakeKestrinLibrary.h"
 #include "tests/monitor/RecordingSink.h"

@@ -7,7 +7,7 @@
 #include "monitor/QrvRecord.h"
 #include "monitor/QrvStateFile.h"
 #include "platform/NamedSemaphore.h"
-#include "server/link/MessageFile.h"
+#include "records/MessageFile.h"
 #include "sim/SimAlarmPanel.h"
 #include "tests/support/Hex.h"
 #include "tests/support/TestEnv.h"

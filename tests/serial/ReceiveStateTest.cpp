@@ -3,7 +3,7 @@
 
 #include "serial/ReceiveState.h"
 #include "serial/include/PeloxComm.h"
-#include "server/link/ControllerFrame.h"
+#include "protocol/ControllerFrame.h"
 #include "tests/support/Hex.h"
 
 #include <gtest/gtest.h>

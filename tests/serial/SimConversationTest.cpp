@@ -2,9 +2,9 @@
 // every result bit a reply can give.
 
 #include "serial/include/PeloxComm.h"
-#include "server/link/CommandCodes.h"
-#include "server/link/ControllerFrame.h"
-#include "server/link/ControllerRequest.h"
+#include "protocol/CommandCodes.h"
+#include "protocol/ControllerFrame.h"
+#include "protocol/ControllerRequest.h"
 #include "sim/SimConstants.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"

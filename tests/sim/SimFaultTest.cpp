@@ -1,6 +1,6 @@
 // Faults a test switches on per node: what each puts on the line, and how long it lasts.
 
-#include "server/link/ControllerFrame.h"
+#include "protocol/ControllerFrame.h"
 #include "sim/SimConstants.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"

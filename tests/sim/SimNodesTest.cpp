@@ -1,7 +1,7 @@
 // The simulated nodes on their own: request body in, reply body out.
 
-#include "server/link/CommandCodes.h"
-#include "server/link/ControllerRequest.h"
+#include "protocol/CommandCodes.h"
+#include "protocol/ControllerRequest.h"
 #include "sim/SimConstants.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimDoorEvent.h"

@@ -1,7 +1,7 @@
 // The simulator on loopback TCP: nodes on their own ports, the line's faults, and the faults
 // only a connection has.
 
-#include "server/link/ControllerFrame.h"
+#include "protocol/ControllerFrame.h"
 #include "sim/SimConstants.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimNetworkController.h"

@@ -9,7 +9,7 @@
 #include "platform/Profile.h"
 #include "server/app/LoginService.h"
 #include "server/app/login/AccountStore.h"
-#include "server/link/OpenAttempts.h"
+#include "records/OpenAttempts.h"
 
 #include <cstdint>
 #include <memory>

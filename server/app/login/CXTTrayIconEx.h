@@ -19,8 +19,8 @@
 
 #include "server/app/login/CPopupWindow.h"
 #include "server/app/login/PopupQueue.h"
-#include "server/link/LinkIndicator.h"
-#include "server/link/PopupSink.h"
+#include "server/road/LinkIndicator.h"
+#include "server/road/PopupSink.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "server/app/login/LoginPictures.h"
 
-#include "server/link/LinkIndicator.h"
+#include "server/road/LinkIndicator.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "server/app/login/LoginRecord.h"
 
 #include "server/app/login/AccountTable.h"
-#include "server/link/MessageFile.h"
+#include "records/MessageFile.h"
 
 #include <algorithm>
 

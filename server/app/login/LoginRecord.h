@@ -13,8 +13,8 @@
 // file even when the second reading already shows the next day.
 
 #include "platform/Clock.h"
-#include "server/link/MessageRecord.h"
-#include "server/link/OpenAttempts.h"
+#include "records/MessageRecord.h"
+#include "records/OpenAttempts.h"
 
 #include <chrono>
 #include <cstdint>

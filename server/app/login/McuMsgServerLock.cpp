@@ -1,6 +1,6 @@
 #include "server/app/login/McuMsgServerLock.h"
 
-#include "server/link/include/PeloxClient.h"
+#include "server/engine/include/PeloxClient.h"
 
 bool McuMsgServerLock::Acquire(std::chrono::milliseconds wait)
 {

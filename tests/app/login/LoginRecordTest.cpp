@@ -4,7 +4,7 @@
 
 #include "server/app/login/CLogin.h"
 #include "server/app/login/LoginRecord.h"
-#include "server/link/MessageFile.h"
+#include "records/MessageFile.h"
 #include "tests/app/login/LoginRig.h"
 #include "tests/support/Hex.h"
 #include "tests/support/TestEnv.h"

@@ -9,8 +9,8 @@
 #include "server/app/TraySession.h"
 #include "server/app/login/CLogin.h"
 #include "server/app/login/McuMsgServerLock.h"
-#include "server/link/MessageRecord.h"
-#include "server/link/include/PeloxClient.h"
+#include "records/MessageRecord.h"
+#include "server/engine/include/PeloxClient.h"
 #include "tests/app/login/LoginRig.h"
 #include "tests/support/TestEnv.h"
 

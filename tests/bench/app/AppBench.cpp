@@ -7,8 +7,8 @@
 
 #include "platform/NamedObject.h"
 #include "platform/Profile.h"
-#include "server/link/ShareBlock.h"
-#include "server/link/ShareBlockDefaults.h"
+#include "server/engine/ShareBlock.h"
+#include "server/engine/ShareBlockDefaults.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
 #include "tests/support/TestEnv.h"

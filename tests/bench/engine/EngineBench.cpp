@@ -8,12 +8,12 @@
 // Run by hand, not a test.
 
 #include "platform/Profile.h"
-#include "server/link/CMcuSio.h"
-#include "server/link/ControllerFrame.h"
+#include "server/engine/CMcuSio.h"
+#include "protocol/ControllerFrame.h"
 #include "sim/SimConstants.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
-#include "tests/link/engine/EngineFakes.h"
+#include "tests/engine/EngineFakes.h"
 #include "tests/support/TestEnv.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // silence rule, which ends the read, is the floor; the rest is the road's own overhead.
 
 #include "platform/Profile.h"
-#include "server/link/CMcuSio.h"
-#include "server/link/ControllerFrame.h"
+#include "server/engine/CMcuSio.h"
+#include "protocol/ControllerFrame.h"
 #include "sim/SimConstants.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"

@@ -6,7 +6,7 @@
 //  2. one attendance update at 5,000 and at 20,000 users per file, as a ratio.
 // Each figure is the median of seven rounds; the two attendance sizes take turns going first.
 
-#include "server/link/EventStore.h"
+#include "server/engine/EventStore.h"
 
 #include <algorithm>
 #include <chrono>

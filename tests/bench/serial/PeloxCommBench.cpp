@@ -9,7 +9,7 @@
 // Runs in a temporary config folder of its own.
 
 #include "serial/include/PeloxComm.h"
-#include "server/link/CommandCodes.h"
+#include "protocol/CommandCodes.h"
 #include "sim/SimConstants.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"

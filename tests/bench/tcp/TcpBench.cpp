@@ -4,9 +4,9 @@
 // error log workbook when it holds 10 rows and when it holds 100,000.
 
 #include "platform/SocketKit.h"
-#include "platform/Workbook.h"
-#include "server/link/ControllerFrame.h"
-#include "server/link/TcpLink.h"
+#include "platform/workbook/Workbook.h"
+#include "protocol/ControllerFrame.h"
+#include "server/tcp/TcpLink.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimTcpServer.h"
 #include "tests/support/TestEnv.h"

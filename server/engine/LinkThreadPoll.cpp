@@ -1,0 +1,170 @@
+// The link thread's polling step: the next polled node, its clock when a setting is pending,
+// its event polled, stored and deleted, its failures counted, and in network form 0 the
+// readers behind it polled through the network controller.
+
+#include "server/engine/CMcuSio.h"
+
+#include "protocol/CommandCodes.h"
+#include "protocol/ControllerRequest.h"
+#include "server/engine/LinkTimeouts.h"
+#include "records/MessageRecord.h"
+#include "protocol/NetworkForm.h"
+
+namespace {
+
+constexpr unsigned LAST_NODE = 254;   // node 255 addresses all and is never polled
+constexpr std::uint8_t FAILS_LOST = 3;
+
+struct FormCommands {
+    std::uint8_t poll;
+    std::uint8_t del;
+};
+// By network form 0..3.
+constexpr FormCommands FORM_COMMANDS[] = {
+    {CMD_POLL_EVENT, CMD_DELETE_EVENT},
+    {CMD_POLL_EVENT, CMD_DELETE_EVENT},
+    {CMD_POLL_EVENT_NET, CMD_DELETE_EVENT_NET},
+    {CMD_POLL_EVENT_NET, CMD_DELETE_EVENT_NET},
+};
+constexpr std::int32_t FORM_COUNT = sizeof FORM_COMMANDS / sizeof FORM_COMMANDS[0];
+
+// A reply of this LEN whose frame byte 6 is 0x33 is no event.
+constexpr std::uint8_t NOT_EVENT_LEN = 39;
+constexpr std::size_t NOT_EVENT_BYTE = 6;
+constexpr std::uint8_t NOT_EVENT_MARK = 0x33;
+// Outside form 0 an event's reply is at least this long.
+constexpr std::uint8_t EVENT_MIN_LEN = 23;
+// A reader's reply above this LEN is an event.
+constexpr std::uint8_t READER_EVENT_MIN_LEN = 24;
+// Kind of the readers behind a network controller that take the door-controller commands.
+constexpr std::uint8_t READER_KIND_537E = 1;
+// Relayed request lengths (inner DID, inner CTL and data).
+constexpr std::uint8_t RELAYED_POLL_LEN = 2;
+constexpr std::uint8_t RELAYED_DELETE_LEN = 5;
+
+// Receive-buffer positions of the reply frame.
+constexpr std::size_t RX_LEN = 1;
+constexpr std::size_t RX_CODE = 3;
+
+bool AnswersNoEventWith04(std::int32_t type)
+{
+    return type == 9 || type == 10 || type == 11 || type == 16;
+}
+
+} // namespace
+
+void CMcuSio::PollingStep()
+{
+    // The form comes from the block, which any client can write.
+    const std::int32_t form = share_->networkForm;
+    if (form < 0 || form >= FORM_COUNT) return;
+    const FormCommands cmds = FORM_COMMANDS[form];
+
+    std::uint8_t s = 0;
+    if (!ChooseNode(s)) return;   // no polled node: nothing to do this pass
+    const bool gsmNode = gsm_->HasModemPort(s);
+    if (clockState_.clockSettingPending.load() && share_->pollNode[s] != 0 && !gsmNode) SetClocks(s, form);
+
+    // Poll; an event whose date is invalid is polled again, and each reply judged anew.
+    bool good = false;
+    bool event = false;
+    for (int rePolls = 0;;) {
+        const std::uint8_t poll[] = {s, cmds.poll};
+        good = Exchange(poll, sizeof poll) == 1;
+        const std::uint8_t len = rx_[RX_LEN];
+        event = good && !(len == NOT_EVENT_LEN && rx_[NOT_EVENT_BYTE] == NOT_EVENT_MARK) &&
+                (form == NET_FORM_318E || len >= EVENT_MIN_LEN);
+        if (!event) break;
+        const EventSinkResult r = events_->StoreEvent(s, {rx_.data() + RX_LEN, static_cast<std::size_t>(len) + 1}, rePolls);
+        if (r == EventSinkResult::RePoll && rePolls < EVENT_REPOLLS_MAX) {
+            ++rePolls;
+            continue;
+        }
+        if (MayDeleteEvent(r)) {
+            const std::uint8_t del[] = {s, cmds.del, 'D', 'E', 'L'};
+            Exchange(del, sizeof del);
+        }
+        break;
+    }
+
+    if (event) {
+        NodeAnswered(s);
+        if (gsmNode) {
+            gsm_->AfterPollEvent(s);   // the scan stays on the node
+            return;
+        }
+    } else {
+        if (gsmNode && gsm_->AfterEmptyPoll(s)) return;
+        const std::uint8_t code = rx_[RX_CODE];
+        if (good && (code == RSP_ACK || (code == RSP_NO_EVENT_ALT && AnswersNoEventWith04(share_->nodeType[s]))))
+            NodeAnswered(s);
+        else
+            NodeFailed(s);
+    }
+
+    if (form == NET_FORM_318E) PollReaders(s);
+    AdvanceCursor(s);
+}
+
+bool CMcuSio::ChooseNode(std::uint8_t& chosen)
+{
+    unsigned cursor = nodeCursor_ > LAST_NODE ? 0 : nodeCursor_;
+    // One look at each node number at most: a plan without a polled node ends the search.
+    for (unsigned looked = 0; looked <= LAST_NODE; ++looked) {
+        if (share_->pollNode[cursor] != 0) {
+            nodeCursor_ = static_cast<std::uint8_t>(cursor);
+            chosen = nodeCursor_;
+            return true;
+        }
+        if (++cursor > LAST_NODE) {
+            cursor = 0;
+            clockState_.clockSettingPending.store(clockState_.clockSyncRequest.exchange(false));
+        }
+    }
+    nodeCursor_ = static_cast<std::uint8_t>(cursor);
+    return false;
+}
+
+void CMcuSio::AdvanceCursor(std::uint8_t polled)
+{
+    unsigned next = static_cast<unsigned>(polled) + 1;
+    if (next > LAST_NODE) {
+        next = 0;
+        if (clockState_.clockSyncRequest.exchange(false)) clockState_.clockSettingPending.store(true);
+    }
+    nodeCursor_ = static_cast<std::uint8_t>(next);
+}
+
+void CMcuSio::NodeAnswered(std::uint8_t node)
+{
+    if (share_->failCount[node] >= FAILS_LOST) events_->WriteSystemRecord(node, EV_NODE_BACK);
+    share_->failCount[node] = 0;
+}
+
+void CMcuSio::NodeFailed(std::uint8_t node)
+{
+    const std::uint8_t fails = share_->failCount[node];
+    if (fails >= FAILS_LOST) return;
+    share_->failCount[node] = static_cast<std::uint8_t>(fails + 1);
+    if (fails + 1 == FAILS_LOST) events_->WriteSystemRecord(node, EV_NODE_LOST);
+}
+
+void CMcuSio::PollReaders(std::uint8_t controller)
+{
+    for (std::size_t k = 0; k < LAST_NODE; ++k) {
+        if (share_->networkForm != NET_FORM_318E) return;
+        const std::uint8_t sub = share_->subNode[controller][k];
+        if (sub == 0) continue;
+        const bool kind537 = share_->readerType[controller] == READER_KIND_537E;
+        const std::uint8_t poll[] = {controller, CMD_RELAY, RELAYED_POLL_LEN, sub,
+                                     kind537 ? CMD_POLL_EVENT : CMD_POLL_EVENT_NET};
+        if (Exchange(poll, sizeof poll) != 1) continue;
+        const std::uint8_t len = rx_[RX_LEN];
+        if (len <= READER_EVENT_MIN_LEN) continue;
+        if (!events_->StoreReaderEvent(controller, sub, {rx_.data() + RX_LEN, static_cast<std::size_t>(len) + 1}))
+            continue;
+        const std::uint8_t del[] = {controller, CMD_RELAY, RELAYED_DELETE_LEN, sub,
+                                    kind537 ? CMD_DELETE_EVENT : CMD_DELETE_EVENT_NET, 'D', 'E', 'L'};
+        Exchange(del, sizeof del);
+    }
+}

@@ -1,0 +1,305 @@
+// Engine start and stop: the backing file of the shared block (rebuilt byte for byte with its
+// defaults, kept across starts, rebuilt in place), the kernel objects and who may reach them,
+// and the refused starts.
+
+#include "platform/FileMapping.h"
+#include "platform/NamedObject.h"
+#include "platform/RuntimeDir.h"
+#include "server/engine/ShareBlockDefaults.h"
+#include "tests/engine/EngineRig.h"
+#include "tests/support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+using enginefakes::EngineRig;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const OBJECTS[] = {PELOX_SHARE_NAME, PELOX_THREAD_EVENT_NAME, PELOX_SERVER_EVENT_NAME,
+                               PELOX_MESSAGE_SEMAPHORE, PELOX_REQUEST_SEMAPHORE};
+
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The block a first start leaves in the file, from the layout's table: offsets as numbers.
+std::vector<std::uint8_t> ExpectedFreshBlock(const std::string& dataPath)
+{
+    std::vector<std::uint8_t> b(79800, 0);
+    Put32(b, 4, 0x100);      // threadEvent: the engine's mirror of its handle
+    Put32(b, 8, 0x200);      // userEvent[0]
+    Put32(b, 5832, 239);     // dayStart
+    std::copy(dataPath.begin(), dataPath.end(), b.begin() + 7924);
+    for (std::size_t n = 0; n < 256; ++n) b[8184 + n] = 0xFF;   // failCount
+    Put32(b, 8440, 1);       // networkForm
+    Put32(b, 8444 + 4, 1);   // pollNode[1]
+    Put32(b, 79356, 1572);
+    Put32(b, 79360, 5000);   // dutyUsers
+    Put32(b, 79364, 2004);
+    Put32(b, 79368, 12);
+    Put32(b, 79372, 6);
+    Put32(b, 79788, 79800);  // layoutCheck
+    return b;
+}
+
+ino_t Inode(const std::filesystem::path& p)
+{
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+mode_t Mode(const std::filesystem::path& p)
+{
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 07777;
+}
+
+struct BackingCase {
+    const char* name;
+    int size;   // -1: no file
+    bool markSet;
+};
+
+void PrintTo(const BackingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EngineStartBacking : public ::testing::TestWithParam<BackingCase> {};
+
+} // namespace
+
+TEST_P(EngineStartBacking, FileIsRebuiltInPlaceWithItsDefaults)
+{
+    const BackingCase c = GetParam();
+    EngineRig rig;
+    rig.profile.WriteInt("Comm", "Poll", 0);
+    if (c.size >= 0) {
+        std::vector<std::uint8_t> old(static_cast<std::size_t>(c.size), 0x5A);
+        if (c.markSet && old.size() >= 79792) Put32(old, 79788, 79800);
+        WriteFile(rig.BackingFile(), old);
+    }
+    const ino_t before = Inode(rig.BackingFile());
+
+    ASSERT_EQ(rig.Start(), 1);
+    EXPECT_EQ(ReadFile(rig.BackingFile()), ExpectedFreshBlock(rig.env.DataDir().string() + "/"));
+    if (c.size >= 0) {
+        EXPECT_EQ(Inode(rig.BackingFile()), before) << "rebuilt in place, not replaced";
+    }
+    EXPECT_EQ(rig.profile.GetInt("Comm", "Poll", -1), 1);
+    EXPECT_TRUE(rig.sio->PollOn());
+    EXPECT_EQ(rig.sio->NetworkFormCopy(), 1);
+    EXPECT_EQ(rig.errorLog->rows, std::vector<std::string>{"537Server Startup"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineStartBacking,
+                         ::testing::Values(BackingCase{"missing", -1, false}, BackingCase{"empty", 0, false},
+                                           BackingCase{"short", 1000, false},
+                                           BackingCase{"longer_with_mark", 80000, true},
+                                           BackingCase{"right_size_without_mark", 79800, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EngineStart, SecondStartKeepsThePlanAndResetsTheSession)
+{
+    EngineRig rig;
+    ASSERT_EQ(rig.Start(), 1);
+    ShareBlock& b = rig.Share();
+    b.networkForm = 0;
+    b.pollNode[7] = 1;
+    b.subNode[7][3] = 12;
+    b.failCount[7] = 2;
+    b.dutyUsers = 20000;
+    b.ringReader[4] = 9;
+    b.ringWrite = 6;
+    b.SetRingSlotState(5, RING_VALID);
+    b.SetMailboxState(3, MAILBOX_DONE);
+    b.userInfo[3][0] = 'x';
+    b.userInfo[3][1] = 'y';
+    b.userEvent[5] = 1234;
+    rig.profile.WriteInt("Comm", "Poll", 0);
+    rig.sio.reset();
+
+    rig.Build();
+    ASSERT_EQ(rig.Start(), 1);
+    ShareBlock& a = rig.Share();
+    EXPECT_EQ(a.networkForm, 0);
+    EXPECT_EQ(rig.sio->NetworkFormCopy(), 0);
+    EXPECT_EQ(a.pollNode[7], 1);
+    EXPECT_EQ(a.subNode[7][3], 12);
+    EXPECT_EQ(a.failCount[7], 2);
+    EXPECT_EQ(a.dutyUsers, 20000);
+    EXPECT_EQ(a.ringReader[4], 0);
+    EXPECT_EQ(a.ringWrite, 0);
+    EXPECT_EQ(a.RingSlotState(5), RING_END);
+    EXPECT_EQ(a.MailboxState(3), MAILBOX_IDLE);
+    EXPECT_EQ(a.userInfo[3][0], 0);
+    EXPECT_EQ(a.userInfo[3][1], 'y');
+    EXPECT_EQ(a.userEvent[5], 0);
+    EXPECT_EQ(rig.profile.GetInt("Comm", "Poll", -1), 0) << "no rebuild, no rewrite";
+    EXPECT_FALSE(rig.sio->PollOn());
+}
+
+TEST(EngineStart, AttachedClientSeesTheRebuild)
+{
+    EngineRig rig;
+    ASSERT_EQ(rig.Start(), 1);
+    auto client = platform::FileMapping::Open(PELOX_SHARE_NAME, SHARE_BLOCK_SIZE);
+    ASSERT_TRUE(client);
+    auto* seen = reinterpret_cast<ShareBlock*>(client->Data());
+    rig.sio.reset();
+
+    seen->layoutCheck = 0;   // a damaged block
+    seen->pollNode[9] = 1;
+    rig.Build();
+    ASSERT_EQ(rig.Start(), 1);
+    EXPECT_EQ(seen->layoutCheck, 79800);
+    EXPECT_EQ(seen->pollNode[9], 0);
+    EXPECT_EQ(seen->pollNode[1], 1);
+}
+
+TEST(EngineStart, EverythingIsTheOwnersOnly)
+{
+    EngineRig rig;
+    WriteFile(rig.BackingFile(), std::vector<std::uint8_t>(79800, 0));
+    ::chmod(rig.BackingFile().c_str(), 0666);
+    ASSERT_EQ(rig.Start(), 1);
+
+    EXPECT_EQ(Mode(rig.BackingFile()), 0600u);
+    const auto runtime = platform::RuntimeDir();
+    EXPECT_EQ(Mode(runtime), 0700u);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime)) {
+        EXPECT_EQ(Mode(entry.path()) & 077, 0u) << entry.path();
+        ++files;
+    }
+    EXPECT_GE(files, 5);
+    for (const char* name : OBJECTS) EXPECT_TRUE(platform::NamedObjectExists(name)) << name;
+}
+
+TEST(EngineStart, RefusedStartsLeaveNothingOpen)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EngineRig&)> arrange;
+    };
+    const Case cases[] = {
+        {"data folder of 260 characters",
+         [](EngineRig& r) {
+             std::string folder = r.env.DataDir().string() + "/";
+             folder += std::string(260 - folder.size(), 'd');
+             r.profile.WriteString("Files", "Path", folder);
+         }},
+        {"no shared-memory file", [](EngineRig& r) { r.profile.WriteString("Files", "UserMap", ""); }},
+        {"data folder missing",
+         [](EngineRig& r) { r.profile.WriteString("Files", "Path", (r.env.DataDir() / "gone").string()); }},
+        {"no port object", [](EngineRig& r) { r.gsm->startResult = 0; }},
+    };
+    for (const Case& c : cases) {
+        EngineRig rig;
+        c.arrange(rig);
+        EXPECT_EQ(rig.Start(), 0) << c.name;
+        EXPECT_EQ(rig.sio->Share(), nullptr) << c.name;
+        for (const char* name : OBJECTS) EXPECT_FALSE(platform::NamedObjectExists(name)) << c.name << ": " << name;
+    }
+
+    // The longest folder that fits still starts.
+    EngineRig rig;
+    std::string folder = rig.env.DataDir().string() + "/";
+    const std::string sub(259 - folder.size() - 1, 'd');
+    std::filesystem::create_directory(folder + sub);
+    rig.profile.WriteString("Files", "Path", folder + sub + "/");
+    EXPECT_EQ(rig.Start(), 1);
+}
+
+TEST(EngineStart, SecondEngineIsRefusedAndTheFirstGoesOn)
+{
+    EngineRig rig;
+    ASSERT_EQ(rig.Start(), 1);
+    CMcuSio::Parts parts;
+    parts.opener = std::make_shared<enginefakes::ScriptedOpener>(rig.road);
+    parts.sleeper = rig.sleeper;
+    CMcuSio second(rig.profile, parts);
+    EXPECT_EQ(second.Start(), 0);
+    EXPECT_EQ(second.Share(), nullptr);
+    EXPECT_TRUE(platform::NamedObjectExists(PELOX_THREAD_EVENT_NAME));
+
+    rig.road->Standing(1, "01 01");
+    ASSERT_EQ(rig.sio->RunLinkThread(), 1);
+    std::array<std::uint8_t, REQUEST_BUFFER_SIZE> req{0, 1, 0x25}, rep{};
+    EXPECT_EQ(rig.sio->Transact(2, req, rep), 1);
+    EXPECT_EQ(rig.sio->Stop(), 1);
+}
+
+TEST(EngineStop, EndsTheThreadAndReleasesEverything)
+{
+    EngineRig rig;
+    ASSERT_EQ(rig.Start(), 1);
+    EXPECT_EQ(rig.sio->Stop(), 1) << "no thread yet: nothing happens";
+    EXPECT_NE(rig.sio->Share(), nullptr);
+
+    ASSERT_EQ(rig.sio->RunLinkThread(), 1);
+    EXPECT_EQ(rig.sio->RunLinkThread(), 0);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return rig.sleeper->Count(3000ms) == 1; }, 10s));
+    EXPECT_NE(rig.Share().threadId, 0u);
+
+    // The pause is acknowledged by the running thread, not guessed.
+    EXPECT_TRUE(rig.sio->PauseLinkThread(10s));
+    rig.sio->ResumeLinkThread();
+
+    EXPECT_EQ(rig.sio->Stop(), 1);
+    EXPECT_FALSE(rig.sio->ThreadRunning());
+    EXPECT_EQ(rig.sio->Share(), nullptr);
+    for (const char* name : OBJECTS) EXPECT_FALSE(platform::NamedObjectExists(name)) << name;
+    EXPECT_EQ(rig.errorLog->rows, (std::vector<std::string>{"537Server Startup", "537Server Exit"}));
+    EXPECT_TRUE(rig.notifier->Messages().empty());
+
+    // Started again on the same object.
+    ASSERT_EQ(rig.Start(), 1);
+    ASSERT_EQ(rig.sio->RunLinkThread(), 1);
+    EXPECT_EQ(rig.sio->Stop(), 1);
+}
+
+// A request that holds "VelmorSemaphore" through the whole stop (the link thread is paused, so
+// it is not answered): Stop shows its message after 5 s and goes on; the request ends with no
+// reply when the thread has gone.
+TEST(EngineStop, BusyRequestSemaphoreCostsTheMessageAndEndsTheRequest)
+{
+    EngineRig rig;
+    rig.road->Standing(1, "01 01");
+    ASSERT_EQ(rig.Start(), 1);
+    ASSERT_EQ(rig.sio->RunLinkThread(), 1);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return rig.sleeper->Count(3000ms) == 1; }, 10s));
+    ASSERT_TRUE(rig.sio->PauseLinkThread(10s));
+
+    std::atomic<int> result{-1};
+    std::thread request([&] {
+        std::array<std::uint8_t, REQUEST_BUFFER_SIZE> req{0, 1, 0x25}, rep{};
+        result = rig.sio->Transact(2, req, rep);
+    });
+    ASSERT_TRUE(testsupport::WaitFor([&] { return rig.Share().MailboxState(0) == MAILBOX_REQUEST; }, 10s));
+
+    EXPECT_EQ(rig.sio->Stop(), 1);
+    request.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(rig.notifier->Messages(), std::vector<std::string>{"Close SIO thread Error"});
+    EXPECT_FALSE(rig.notifier->cursorOn.load());
+    for (const char* name : OBJECTS) EXPECT_FALSE(platform::NamedObjectExists(name)) << name;
+}

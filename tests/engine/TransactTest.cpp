@@ -1,0 +1,163 @@
+// The request path through mailbox 0 and the real link thread: replies in the caller's shape,
+// failures, the busy semaphore, and the waits that end when the link thread does.
+
+#include "platform/NamedSemaphore.h"
+#include "tests/engine/EngineRig.h"
+#include "tests/support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+using enginefakes::EngineRig;
+using testsupport::FromHex;
+using testsupport::ToHex;
+using testsupport::WaitFor;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Buffer = std::array<std::uint8_t, REQUEST_BUFFER_SIZE>;
+
+Buffer RequestOf(const std::string& bodyHex)
+{
+    Buffer b{};
+    const auto body = FromHex(bodyHex);
+    std::copy(body.begin(), body.end(), b.begin() + 1);
+    return b;
+}
+
+int Count(const std::vector<int>& v, int x)
+{
+    return static_cast<int>(std::count(v.begin(), v.end(), x));
+}
+
+class TransactThread : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(rig.Start(), 1);
+        rig.Share().pollNode[1] = 0;   // nothing polled: the road sees the requests only
+        ASSERT_EQ(rig.sio->RunLinkThread(), 1);
+        // Past the thread's start, which clears any pause.
+        ASSERT_TRUE(WaitFor([&] { return rig.sleeper->Count(3000ms) == 1; }, 10s));
+    }
+    void TearDown() override { rig.sio->Stop(); }
+    EngineRig rig;
+};
+
+} // namespace
+
+TEST_F(TransactThread, ReplyComesBackInTheRequestShape)
+{
+    rig.road->Standing(1, "01 01");
+    rig.road->Standing(2, "02 03 11 22 33");
+    Buffer rep{};
+    rep.fill(0xEE);
+
+    Buffer req = RequestOf("01 25");
+    EXPECT_EQ(rig.sio->Transact(2, req, rep), 1);
+    EXPECT_EQ(req[0], 2);
+    // LEN 4 and two bytes of it that are not part of the reply (no XOR and SUM in the mailbox).
+    EXPECT_EQ(ToHex(rep.data(), 6), "04 01 01 00 00 EE");
+    EXPECT_FALSE(rig.notifier->cursorOn.load());
+
+    Buffer req2 = RequestOf("02 12");
+    EXPECT_EQ(rig.sio->Transact(2, req2, rep), 1);
+    EXPECT_EQ(ToHex(rep.data(), 8), "07 02 03 11 22 33 00 00");
+}
+
+TEST_F(TransactThread, FailedRequestIsTriedThreeTimesAndGivesLengthZero)
+{
+    Buffer rep{};
+    rep.fill(0xEE);
+    Buffer req = RequestOf("03 25");
+    EXPECT_EQ(rig.sio->Transact(2, req, rep), 0);
+    EXPECT_EQ(rep[0], 0);
+    EXPECT_EQ(Count(rig.road->Dids(), 3), 3);
+}
+
+TEST_F(TransactThread, LengthNoFrameCarriesIsRefusedAtOnce)
+{
+    Buffer rep{};
+    rep.fill(0xEE);
+    for (std::size_t len : {0u, 1u, 254u, 300u}) {
+        Buffer req = RequestOf("01 25");
+        EXPECT_EQ(rig.sio->Transact(len, req, rep), 0) << len;
+    }
+    EXPECT_EQ(rep[0], 0xEE) << "no reply given";
+    EXPECT_EQ(rig.road->FrameCount(), 0u);
+}
+
+TEST_F(TransactThread, BusySemaphoreFailsAfterFiveSecondsWithNothingSent)
+{
+    auto other = platform::NamedSemaphore::Open(PELOX_REQUEST_SEMAPHORE);
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->TryWait());
+    Buffer rep{};
+    rep.fill(0xEE);
+    Buffer req = RequestOf("01 25");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(rig.sio->Transact(2, req, rep), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 4900ms);
+    EXPECT_EQ(rep[0], 0xEE);
+    EXPECT_EQ(rig.Share().MailboxState(0), MAILBOX_IDLE);
+    EXPECT_EQ(rig.road->FrameCount(), 0u);
+    EXPECT_FALSE(rig.notifier->cursorOn.load());
+    EXPECT_TRUE(other->Release());
+}
+
+// While paused the thread answers nothing; the request waits and is answered after the resume.
+TEST_F(TransactThread, RequestMadeWhilePausedWaitsForTheResume)
+{
+    rig.road->Standing(1, "01 01");
+    ASSERT_TRUE(rig.sio->PauseLinkThread(10s));
+    std::atomic<int> result{-1};
+    std::thread request([&] {
+        Buffer req = RequestOf("01 25"), rep{};
+        result = rig.sio->Transact(2, req, rep);
+    });
+    ASSERT_TRUE(WaitFor([&] { return rig.Share().MailboxState(0) == MAILBOX_REQUEST; }, 10s));
+    const int paused = rig.sleeper->Count(50ms);
+    // Passes go by, each only sleeping.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            rig.sio->WakeLinkThread();
+            return rig.sleeper->Count(50ms) >= paused + 3;
+        },
+        10s));
+    EXPECT_EQ(result.load(), -1);
+    EXPECT_EQ(rig.road->FrameCount(), 0u);
+
+    rig.sio->ResumeLinkThread();
+    rig.sio->WakeLinkThread();
+    request.join();
+    EXPECT_EQ(result.load(), 1);
+}
+
+TEST(Transact, NoLinkThreadNoRequest)
+{
+    EngineRig rig;
+    Buffer req = RequestOf("01 25"), rep{};
+    rig.Build();
+    EXPECT_EQ(rig.sio->Transact(2, req, rep), 0) << "not started";
+    ASSERT_EQ(rig.Start(), 1);
+    EXPECT_EQ(rig.sio->Transact(2, req, rep), 0) << "started, no thread";
+    EXPECT_EQ(rig.Share().MailboxState(0), MAILBOX_IDLE);
+}
+
+TEST(Transact, WaitEndsWhenTheLinkThreadStopsRunning)
+{
+    EngineRig rig;
+    rig.StartAndBegin();   // the thread's start on this thread: running, but no pass is made
+    std::atomic<int> result{-1};
+    std::thread request([&] {
+        Buffer req = RequestOf("01 25"), rep{};
+        result = rig.sio->Transact(2, req, rep);
+    });
+    ASSERT_TRUE(WaitFor([&] { return rig.Share().MailboxState(0) == MAILBOX_REQUEST; }, 10s));
+    rig.sio->SetThreadRunning(false);
+    request.join();
+    EXPECT_EQ(result.load(), 0);
+}
