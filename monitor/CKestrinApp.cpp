@@ -1,12 +1,12 @@
 #include "monitor/CKestrinApp.h"
 
 #include "monitor/CKestrinDlg.h"
-#include "monitor/KestrinMessageBox.h"
+#include "monitor/KestrinMessages.h"
 #include "monitor/KestrinProfile.h"
 
 #include <QApplication>
 
-CKestrinApp::CKestrinApp() = default;
+CKestrinApp::CKestrinApp(KestrinMessages* messages) : messages_(messages ? messages : &realMessages_) {}
 
 CKestrinApp::~CKestrinApp()
 {
@@ -19,7 +19,7 @@ bool CKestrinApp::InitInstance(const std::filesystem::path& libraryFolder, const
     std::string message;
     libraries_ = KestrinLibraries::Load(libraryFolder, message);
     if (!libraries_) {
-        KestrinMessageBox::Show(nullptr, QString::fromStdString(message));
+        messages_->Show(nullptr, QString::fromStdString(message));
         return false;
     }
     std::vector<std::string> args;
@@ -27,7 +27,9 @@ bool CKestrinApp::InitInstance(const std::filesystem::path& libraryFolder, const
     const std::string kept = KeptCommandLineText(args);
     const std::string dataFolder = KestrinProfile().DataFolder();
 
-    dialog_ = std::make_unique<CKestrinDlg>(libraries_->Api(), kept, dataFolder);
+    KestrinDlgOptions options;
+    options.messages = messages_;
+    dialog_ = std::make_unique<CKestrinDlg>(libraries_->Api(), kept, dataFolder, std::move(options));
     dialog_->OnInitDialog();
     if (!dialog_->IsHiddenInTray() && !dialog_->isMinimized()) dialog_->show();
     return true;

@@ -5,6 +5,7 @@
 // is closed and frees PeloxSocket, then PeloxComm. Main thread.
 
 #include "monitor/KestrinLibraries.h"
+#include "monitor/KestrinMessages.h"
 
 #include <QStringList>
 
@@ -15,7 +16,8 @@ class CKestrinDlg;
 
 class CKestrinApp {
 public:
-    CKestrinApp();
+    // messages: where the boxes go (tests); none: real boxes. It outlives the application.
+    explicit CKestrinApp(KestrinMessages* messages = nullptr);
     ~CKestrinApp();
 
     // Steps 1 to 5 of the start-up: libraries from `libraryFolder`, the dialog, the command
@@ -30,6 +32,8 @@ public:
     CKestrinDlg* Dialog() const { return dialog_.get(); }
 
 private:
+    QtKestrinMessages realMessages_;
+    KestrinMessages* messages_;
     std::unique_ptr<KestrinLibraries> libraries_;
     std::unique_ptr<CKestrinDlg> dialog_;
 };

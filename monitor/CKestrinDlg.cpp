@@ -42,6 +42,7 @@ CKestrinDlg::CKestrinDlg(const KestrinApi& api, std::string keptCommandLine, std
       dataFolder_(std::move(dataFolder))
 {
     if (!options_.clock) options_.clock = std::make_shared<platform::SystemClock>();
+    if (!options_.messages) options_.messages = &realMessages_;
     connection_ = std::make_unique<KestrinConnection>(api_, options_.settle);
     sender_ = std::make_unique<RequestSender>(*connection_, log_);
     relay_ = std::make_shared<CMonitorRelay>(

@@ -11,6 +11,7 @@
 #include "monitor/DialogAnchors.h"
 #include "monitor/KestrinApi.h"
 #include "monitor/KestrinConnection.h"
+#include "monitor/KestrinMessages.h"
 #include "monitor/KestrinProfile.h"
 #include "monitor/PortMonitor.h"
 #include "monitor/RequestLog.h"
@@ -42,6 +43,7 @@ class QTimer;
 struct KestrinDlgOptions {
     SettleSleep settle;                             // empty: the real OPEN_SETTLE_TIME
     std::shared_ptr<const platform::Clock> clock;   // empty: the PC clock
+    KestrinMessages* messages = nullptr;            // none: real boxes; outlives the dialog
 };
 
 class CKestrinDlg : public QDialog {
@@ -114,6 +116,7 @@ private:
     // The logic.
     const KestrinApi& api_;
     KestrinDlgOptions options_;
+    QtKestrinMessages realMessages_;
     std::string keptCommandLine_;
     std::string dataFolder_;
     KestrinProfile profile_;

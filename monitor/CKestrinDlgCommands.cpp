@@ -4,7 +4,6 @@
 #include "monitor/CKestrinDlg.h"
 #include "monitor/HexEntry.h"
 #include "monitor/KestrinIcons.h"
-#include "monitor/KestrinMessageBox.h"
 #include "monitor/KestrinTexts.h"
 #include "monitor/MonitorSettings.h"
 
@@ -18,7 +17,7 @@
 
 void CKestrinDlg::ShowMessage(const std::string& text)
 {
-    KestrinMessageBox::Show(this, QString::fromStdString(text));
+    options_.messages->Show(this, QString::fromStdString(text));
 }
 
 bool CKestrinDlg::UpdateData()
@@ -111,7 +110,7 @@ void CKestrinDlg::Report(const SendResult& r)
 {
     RefreshLog();
     if (!r.message.empty()) ShowMessage(r.message);
-    if (r.beep) KestrinMessageBox::Beep();
+    if (r.beep) options_.messages->Beep();
 }
 
 void CKestrinDlg::OnSend()

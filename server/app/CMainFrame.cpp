@@ -23,6 +23,7 @@
 CMainFrame::CMainFrame(CVelmorDoc& doc, Deps deps)
     : doc_(doc), d_(std::move(deps)), session_(*d_.login, *this, *this)
 {
+    if (!d_.files) d_.files = &realFiles_;
     setObjectName("CMainFrame");
     // The caption is the first part of the document string, without the document's name.
     setWindowTitle(Text(std::to_string(IDS_APP_TITLE)));

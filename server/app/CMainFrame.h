@@ -20,6 +20,7 @@
 #include "server/app/AppEngine.h"
 #include "server/app/CommandTable.h"
 #include "server/app/LoginService.h"
+#include "server/app/FilePicker.h"
 #include "server/app/ShellMessages.h"
 #include "server/app/StringTable.h"
 #include "server/app/TraySession.h"
@@ -61,6 +62,7 @@ public:
         std::function<AccessLevels()> access;   // the application's AccessLevels now
         platform::Profile* profile = nullptr;
         ShellMessages* messages = nullptr;
+        FilePicker* files = nullptr;             // none: the real file and print dialogs
         std::function<void()> showAbout;         // ID_APP_ABOUT
         std::function<void()> exitProgram;       // ID_APP_EXIT: ends the message loop
         bool registerWindow = true;              // enter the window directory
@@ -128,6 +130,7 @@ private:
     void SavePlacement();
 
     CVelmorDoc& doc_;
+    QtFilePicker realFiles_;
     Deps d_;
     CVelmorView* view_ = nullptr;
     CXTTrayIconEx* tray_ = nullptr;

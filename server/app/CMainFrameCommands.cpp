@@ -7,9 +7,7 @@
 #include "server/app/CVelmorView.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -39,7 +37,7 @@ void CMainFrame::OnCommand(int id)
     switch (id) {
     case ID_FILE_NEW: doc_.OnNewDocument(); return;
     case ID_FILE_OPEN: {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), "537(*.bmp)");
+        const QString file = d_.files->OpenFileName(this, "537(*.bmp)");
         if (!file.isEmpty() && !doc_.OnOpenDocument(file))
             d_.messages->Show(QString("Can not open bitmap file: %1 !").arg(file));
         return;
@@ -47,8 +45,7 @@ void CMainFrame::OnCommand(int id)
     case ID_FILE_SAVE: doc_.OnSaveDocument(); return;
     case ID_FILE_PRINT: {
         QPrinter printer;
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted) return;
+        if (!d_.files->ChoosePrinter(this, printer)) return;
         QPainter p(&printer);
         view_->OnDraw(p, p.viewport());
         return;

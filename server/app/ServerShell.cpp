@@ -20,6 +20,7 @@ bool ServerShell::OpenDocument(const std::filesystem::path& file)
     fd.access = [app = d_.app] { return app->Access(); };
     fd.profile = d_.profile;
     fd.messages = d_.messages;
+    fd.files = d_.files;
     fd.showAbout = [this] { ShowAbout(); };
     fd.exitProgram = d_.exitProgram;
     fd.registerWindow = d_.registerWindow;

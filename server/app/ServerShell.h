@@ -18,6 +18,7 @@ public:
         ShellMessages* messages = nullptr;
         std::function<void()> exitProgram;   // ID_APP_EXIT and the system's requests to end
         bool registerWindow = true;
+        FilePicker* files = nullptr;         // none: the real file and print dialogs
     };
 
     explicit ServerShell(Deps deps) : d_(std::move(deps)) {}

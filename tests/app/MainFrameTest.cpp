@@ -104,6 +104,7 @@ class MainFrameTest : public QObject {
         GuiEngine engine;
         AppStrings strings;
         RecordingMessages messages;
+        RecordingFilePicker files;
         AccessLevels access = DefaultAccessLevels();
         CVelmorDoc doc;
         int abouts = 0;
@@ -119,6 +120,7 @@ class MainFrameTest : public QObject {
             d.access = [this] { return access; };
             d.profile = &profile;
             d.messages = &messages;
+            d.files = &files;
             d.showAbout = [this] { ++abouts; };
             d.exitProgram = [this] { ++exits; };
             d.registerWindow = registerWindow;
@@ -214,6 +216,21 @@ private slots:
         r.frame->OnCommand(ID_EDIT_IO_POINTS);
         QCOMPARE(r.messages.shown.size(), 2);
         QCOMPARE(r.messages.shown[1], QString("此功能尚未提供"));
+    }
+
+    // The picture and print commands ask the injected choosers; nothing modal appears.
+    void fileCommandsGoThroughThePicker()
+    {
+        Rig r;
+        r.login.level = 63;
+        r.frame->OnCommand(ID_FILE_OPEN);   // cancelled
+        QVERIFY(r.messages.shown.isEmpty());
+        r.files.nextFileNames = {"/no/such/plan.bmp"};
+        r.frame->OnCommand(ID_FILE_OPEN);
+        QCOMPARE(r.files.filters, QStringList({"537(*.bmp)", "537(*.bmp)"}));
+        QCOMPARE(r.messages.shown, QStringList({"Can not open bitmap file: /no/such/plan.bmp !"}));
+        r.frame->OnCommand(ID_FILE_PRINT);   // cancelled: nothing printed
+        QCOMPARE(r.files.printDialogs, 1);
     }
 
     void placementIsReadAndWrittenByItsNumbers()

@@ -5,7 +5,7 @@
 #include "monitor/CAboutDlg.h"
 #include "monitor/CKestrinApp.h"
 #include "monitor/CKestrinDlg.h"
-#include "monitor/KestrinMessageBox.h"
+#include "monitor/KestrinMessages.h"
 #include "monitor/KestrinTexts.h"
 #include "platform/NamedSemaphore.h"
 #include "records/MessageFile.h"
@@ -40,13 +40,15 @@ private:
     std::unique_ptr<testsupport::TestEnv> env;
     std::unique_ptr<FakeKestrinLibrary> fake;
     std::unique_ptr<CKestrinDlg> dlg;
-    QStringList messages;
+    RecordingKestrinMessages recorder;
+    QStringList& messages = recorder.shown;
 
     void Make(std::string commandLine = {}, std::string dataFolder = {})
     {
         KestrinDlgOptions o;
         o.settle = [](std::chrono::milliseconds) {};
         o.clock = std::make_shared<platform::FakeClock>(platform::LocalTime{2024, 5, 17, 9, 0, 0, 0, 6});
+        o.messages = &recorder;
         dlg = std::make_unique<CKestrinDlg>(fake->Api(), commandLine, dataFolder, o);
         dlg->OnInitDialog();
     }
@@ -65,14 +67,12 @@ private slots:
         env = std::make_unique<testsupport::TestEnv>();
         fake = std::make_unique<FakeKestrinLibrary>();
         fake->availablePorts = {0, 2};
-        messages.clear();
-        KestrinMessageBox::SetRecorder([this](const QString& m) { messages << m; });
+        recorder = {};
     }
     void cleanup()
     {
         dlg.reset();
         fake.reset();
-        KestrinMessageBox::SetRecorder({});
         env.reset();
     }
 
@@ -172,7 +172,7 @@ private slots:
         fake->QueueReply(FromHex("7E 04 01 01 FF 01"));
         QTest::mouseClick(Find<QPushButton>("buttonGet"), Qt::LeftButton);
         QCOMPARE(LogText(), QString("T 000: 7E 04 01 25 DB 01 \nR 001: 7E 04 01 01 FF 01 "));
-        QCOMPARE(KestrinMessageBox::Beeps(), 1);
+        QCOMPARE(recorder.beeps, 1);
         QVERIFY(messages.isEmpty());
 
         // The erase button empties the box and starts the serial again.
@@ -383,7 +383,7 @@ private slots:
 
     void applicationEndsWithTheMessageOfAMissingLibrary()
     {
-        CKestrinApp app;
+        CKestrinApp app(&recorder);
         QVERIFY(!app.InitInstance(env->Root() / "empty", {}));
         QCOMPARE(messages, QStringList({TXT_NO_PELOXCOMM}));
         QVERIFY(!app.Dialog());
@@ -394,7 +394,7 @@ private slots:
         for (int n = 1; n <= 10; ++n)
             env->LinkDevice("COM" + std::to_string(n), env->Root() / "no-such-device");
         platform::Profile("Kestrin").WriteString("Settings", "PathName", "/srv/qrv");
-        CKestrinApp app;
+        CKestrinApp app(&recorder);
         QVERIFY(app.InitInstance(KESTRIN_DIR, {"-x"}));
         QVERIFY(app.Dialog());
         QVERIFY(app.Dialog()->isVisible());

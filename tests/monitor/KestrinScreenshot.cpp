@@ -9,7 +9,7 @@
 
 #include "monitor/CKestrinDlg.h"
 #include "monitor/KestrinLibraries.h"
-#include "monitor/KestrinMessageBox.h"
+#include "monitor/KestrinMessages.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -33,9 +33,11 @@ int main(int argc, char** argv)
         return 1;
     }
     // A message box would wait for a click nobody makes.
-    KestrinMessageBox::SetRecorder([](const QString& m) { std::fprintf(stderr, "message: %s\n", qPrintable(m)); });
+    RecordingKestrinMessages messages;
+    KestrinDlgOptions options;
+    options.messages = &messages;
 
-    CKestrinDlg dlg(libs->Api(), {}, {});
+    CKestrinDlg dlg(libs->Api(), {}, {}, std::move(options));
     dlg.OnInitDialog();
     dlg.show();
     int rc = 1;
@@ -51,5 +53,6 @@ int main(int argc, char** argv)
         });
     });
     app.exec();
+    for (const QString& m : messages.shown) std::fprintf(stderr, "message: %s\n", qPrintable(m));
     return rc;
 }

@@ -8,7 +8,7 @@
 
 #include "monitor/CKestrinDlg.h"
 #include "monitor/KestrinLibraries.h"
-#include "monitor/KestrinMessageBox.h"
+#include "monitor/KestrinMessages.h"
 #include "sim/SimAlarmPanel.h"
 
 #include <QApplication>
@@ -82,7 +82,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", message.c_str());
         return 1;
     }
-    KestrinMessageBox::SetRecorder([](const QString& m) { std::fprintf(stderr, "message: %s\n", qPrintable(m)); });
+    RecordingKestrinMessages messages;   // a box would wait for a click nobody makes
+    KestrinDlgOptions options;
+    options.messages = &messages;
     SimAlarmPanel panel;
     fs::create_symlink(panel.SlavePath(), root / "config/PELOX/devices/COM1");
 
@@ -92,7 +94,7 @@ int main(int argc, char** argv)
     panel.SetPace(rate);
     panel.Send(pattern);
 
-    auto dlg = std::make_unique<CKestrinDlg>(libs->Api(), std::string{}, std::string{});
+    auto dlg = std::make_unique<CKestrinDlg>(libs->Api(), std::string{}, std::string{}, std::move(options));
     dlg->OnInitDialog();
     dlg->show();
     dlg->findChild<QComboBox*>("comboBaud")->setCurrentText("57600");
@@ -117,6 +119,7 @@ int main(int argc, char** argv)
     }
     dlg->reject();
     dlg.reset();
+    for (const QString& m : messages.shown) std::fprintf(stderr, "message: %s\n", qPrintable(m));
     panel.Stop();
     std::error_code ec;
     fs::remove_all(root, ec);

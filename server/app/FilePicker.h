@@ -1,0 +1,53 @@
+#pragma once
+// The shell's file and printer choosers, behind one small interface as ShellMessages, so that a
+// test answers them in advance (RecordingFilePicker) and nothing modal ever blocks it. Every
+// dialog that picks a file goes through it. User-interface thread.
+
+#include <QString>
+#include <QStringList>
+
+class QPrinter;
+class QWidget;
+
+class FilePicker {
+public:
+    virtual ~FilePicker() = default;
+    // The file chosen to open, filter as "537(*.bmp)"; empty when cancelled.
+    virtual QString OpenFileName(QWidget* parent, const QString& filter) = 0;
+    // The file chosen to save under, starting at `suggested`; empty when cancelled.
+    virtual QString SaveFileName(QWidget* parent, const QString& filter, const QString& suggested) = 0;
+    // The print dialog over `printer`; true when the user chose to print.
+    virtual bool ChoosePrinter(QWidget* parent, QPrinter& printer) = 0;
+};
+
+class QtFilePicker final : public FilePicker {
+public:
+    QString OpenFileName(QWidget* parent, const QString& filter) override;
+    QString SaveFileName(QWidget* parent, const QString& filter, const QString& suggested) override;
+    bool ChoosePrinter(QWidget* parent, QPrinter& printer) override;
+};
+
+// Answers from what the test set in advance: the next file names in order (none left: cancelled)
+// and whether to print; keeps the filters it was asked with.
+class RecordingFilePicker final : public FilePicker {
+public:
+    QString OpenFileName(QWidget*, const QString& filter) override { return Next(filter); }
+    QString SaveFileName(QWidget*, const QString& filter, const QString&) override { return Next(filter); }
+    bool ChoosePrinter(QWidget*, QPrinter&) override
+    {
+        ++printDialogs;
+        return printAccepted;
+    }
+
+    QStringList nextFileNames;
+    bool printAccepted = false;
+    QStringList filters;
+    int printDialogs = 0;
+
+private:
+    QString Next(const QString& filter)
+    {
+        filters << filter;
+        return nextFileNames.isEmpty() ? QString() : nextFileNames.takeFirst();
+    }
+};
