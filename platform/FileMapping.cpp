@@ -69,8 +69,8 @@ std::unique_ptr<FileMapping> FileMapping::Create(std::string_view name, const st
     std::unique_ptr<FileMapping> m(new FileMapping());
     m->data_ = data;
     m->size_ = size;
-    m->fileFd_ = fd.Release();
-    m->lockFd_ = lock.Release();
+    m->fileFd_ = std::move(fd);
+    m->lockFd_ = std::move(lock);
     if (previousSize) *previousSize = before;
     return m;
 }
@@ -92,16 +92,14 @@ std::unique_ptr<FileMapping> FileMapping::Open(std::string_view name, std::size_
     std::unique_ptr<FileMapping> m(new FileMapping());
     m->data_ = data;
     m->size_ = size;
-    m->fileFd_ = fd.Release();
-    m->lockFd_ = lock.Release();
+    m->fileFd_ = std::move(fd);
+    m->lockFd_ = std::move(lock);
     return m;
 }
 
 FileMapping::~FileMapping()
 {
     if (data_) ::munmap(data_, size_);
-    if (fileFd_ >= 0) ::close(fileFd_);
-    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 bool FileMapping::Flush() { return data_ && ::msync(data_, size_, MS_SYNC) == 0; }

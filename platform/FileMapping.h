@@ -2,6 +2,8 @@
 // A named file mapping ("VelmorShareMem"): a backing file mapped MAP_SHARED, found by other
 // programs through a name record in the runtime folder that holds the file's path.
 
+#include "platform/detail/UniqueFd.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +23,8 @@ public:
     // or the file is shorter than `size`.
     static std::unique_ptr<FileMapping> Open(std::string_view name, std::size_t size);
     ~FileMapping();
+    FileMapping(const FileMapping&) = delete;   // the mapping is unmapped once
+    FileMapping& operator=(const FileMapping&) = delete;
 
     std::uint8_t* Data() const { return data_; }
     std::size_t Size() const { return size_; }
@@ -31,8 +35,8 @@ private:
     FileMapping() = default;
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
-    int fileFd_ = -1;
-    int lockFd_ = -1;
+    detail::UniqueFd fileFd_;
+    detail::UniqueFd lockFd_;
 };
 
 } // namespace platform

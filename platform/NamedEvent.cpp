@@ -56,8 +56,8 @@ std::unique_ptr<NamedEvent> NamedEvent::Create(std::string_view name)
 
     std::unique_ptr<NamedEvent> ev(new NamedEvent());
     ev->sockPath_ = path;
-    ev->lockFd_ = lock.Release();
-    ev->sockFd_ = sock.Release();
+    ev->lockFd_ = std::move(lock);
+    ev->sockFd_ = std::move(sock);
     ev->creator_ = true;
     return ev;
 }
@@ -75,16 +75,16 @@ std::unique_ptr<NamedEvent> NamedEvent::Open(std::string_view name)
 
     std::unique_ptr<NamedEvent> ev(new NamedEvent());
     ev->sockPath_ = path;
-    ev->lockFd_ = lock.Release();
-    ev->sockFd_ = sock.Release();
+    ev->lockFd_ = std::move(lock);
+    ev->sockFd_ = std::move(sock);
     return ev;
 }
 
 NamedEvent::~NamedEvent()
 {
-    ::close(sockFd_);
+    sockFd_.Reset();
     if (creator_) ::unlink(sockPath_.c_str());   // still under the creator's lock: no one rebound it
-    ::close(lockFd_);
+    lockFd_.Reset();
 }
 
 bool NamedEvent::Set()
@@ -95,10 +95,10 @@ bool NamedEvent::Set()
         if (creator_) {
             sockaddr_un addr;
             if (!MakeAddress(sockPath_, addr)) return false;
-            r = ::sendto(sockFd_, &one, 1, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&addr),
+            r = ::sendto(sockFd_.Get(), &one, 1, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&addr),
                          sizeof addr);
         } else {
-            r = ::send(sockFd_, &one, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+            r = ::send(sockFd_.Get(), &one, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
         }
     } while (r < 0 && errno == EINTR);
     if (r == 1) return true;
@@ -113,10 +113,10 @@ bool NamedEvent::Wait(std::chrono::milliseconds timeout)
     for (;;) {
         const auto now = Clock::now();
         long long ms = now >= deadline ? 0 : std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-        pollfd p{sockFd_, POLLIN, 0};
+        pollfd p{sockFd_.Get(), POLLIN, 0};
         const int pr = ::poll(&p, 1, static_cast<int>(std::min<long long>(ms, INT_MAX)));
         if (pr > 0 && (p.revents & POLLIN)) {
-            DrainSets(sockFd_);
+            DrainSets(sockFd_.Get());
             return true;
         }
         if (pr < 0 && errno != EINTR) return false;

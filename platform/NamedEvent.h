@@ -6,6 +6,8 @@
 // time-out and drains it, so a set made before the wait is not lost and several sets
 // before one wait count as one (auto-reset).
 
+#include "platform/detail/UniqueFd.h"
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -31,8 +33,8 @@ public:
 private:
     NamedEvent() = default;
     std::string sockPath_;  // RuntimeDir()/<name>.sock
-    int lockFd_ = -1;       // the object's file: presence lock; the creator's lock for the waiting side
-    int sockFd_ = -1;       // bound socket (creator) or a sender connected to it
+    detail::UniqueFd lockFd_;   // the object's file: presence lock; the creator's lock for the waiting side
+    detail::UniqueFd sockFd_;   // bound socket (creator) or a sender connected to it
     bool creator_ = false;
 };
 

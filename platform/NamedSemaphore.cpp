@@ -15,22 +15,22 @@ namespace {
 constexpr std::chrono::milliseconds kTakePollStep{1};
 } // namespace
 
-NamedSemaphore::NamedSemaphore(int fd) : fd_(fd) {}
+NamedSemaphore::NamedSemaphore(detail::UniqueFd fd) : fd_(std::move(fd)) {}
 
-NamedSemaphore::~NamedSemaphore() { ::close(fd_); }   // a held semaphore is freed with its lock
+NamedSemaphore::~NamedSemaphore() = default;   // a held semaphore is freed with its lock
 
 std::unique_ptr<NamedSemaphore> NamedSemaphore::Create(std::string_view name)
 {
     auto fd = detail::OpenObjectFile(name, true);
     if (!fd.Valid()) return nullptr;
-    return std::unique_ptr<NamedSemaphore>(new NamedSemaphore(fd.Release()));
+    return std::unique_ptr<NamedSemaphore>(new NamedSemaphore(std::move(fd)));
 }
 
 std::unique_ptr<NamedSemaphore> NamedSemaphore::Open(std::string_view name)
 {
     auto fd = detail::OpenObjectFile(name, false);
     if (!fd.Valid() || !detail::OthersHoldLock(fd.Get(), detail::kPresenceByte)) return nullptr;
-    return std::unique_ptr<NamedSemaphore>(new NamedSemaphore(fd.Release()));
+    return std::unique_ptr<NamedSemaphore>(new NamedSemaphore(std::move(fd)));
 }
 
 bool NamedSemaphore::Wait(std::chrono::milliseconds timeout)
@@ -45,7 +45,7 @@ bool NamedSemaphore::Wait(std::chrono::milliseconds timeout)
     // Other handles, here or in other processes: the write lock on the taken byte.
     bool got = false;
     for (;;) {
-        if (detail::SetByteLock(fd_, detail::kTakenByte, F_WRLCK)) {
+        if (detail::SetByteLock(fd_.Get(), detail::kTakenByte, F_WRLCK)) {
             got = true;
             break;
         }
@@ -66,7 +66,7 @@ bool NamedSemaphore::Release()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!held_) return false;
-    detail::SetByteLock(fd_, detail::kTakenByte, F_UNLCK);
+    detail::SetByteLock(fd_.Get(), detail::kTakenByte, F_UNLCK);
     held_ = false;
     freed_.notify_all();
     return true;

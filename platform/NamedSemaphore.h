@@ -5,6 +5,8 @@
 // at once. Handles of one process exclude each other as well as other processes do, and so
 // do threads sharing one handle. Any thread may release a handle that holds it.
 
+#include "platform/detail/UniqueFd.h"
+
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -30,8 +32,8 @@ public:
     bool Release();
 
 private:
-    explicit NamedSemaphore(int fd);
-    int fd_;   // the object's file: presence lock, and the taken lock while held
+    explicit NamedSemaphore(detail::UniqueFd fd);
+    detail::UniqueFd fd_;   // the object's file: presence lock, and the taken lock while held
     // Threads sharing this handle take turns: one at a time holds it or is trying to take it.
     std::mutex mutex_;
     std::condition_variable freed_;

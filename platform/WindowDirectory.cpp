@@ -127,8 +127,8 @@ std::unique_ptr<WindowRegistration> WindowRegistration::Register(std::string_vie
         ::unlink(sockPath.c_str());
         return nullptr;
     }
-    reg->sockFd_ = sock.Release();
-    reg->entryFd_ = file.Release();
+    reg->sockFd_ = std::move(sock);
+    reg->entryFd_ = std::move(file);
     return reg;
 }
 
@@ -139,15 +139,15 @@ WindowRegistration::~WindowRegistration()
         ::unlink((dir / (id_ + kEntrySuffix)).c_str());
         ::unlink((dir / (id_ + kSocketSuffix)).c_str());
     }
-    if (sockFd_ >= 0) ::close(sockFd_);
-    if (entryFd_ >= 0) ::close(entryFd_);
+    sockFd_.Reset();
+    entryFd_.Reset();
 }
 
 std::optional<WindowMessage> WindowRegistration::Receive()
 {
     for (;;) {
         std::uint8_t buf[WINDOW_MESSAGE_SIZE + 1];
-        const ssize_t n = ::recv(sockFd_, buf, sizeof buf, MSG_DONTWAIT | MSG_TRUNC);
+        const ssize_t n = ::recv(sockFd_.Get(), buf, sizeof buf, MSG_DONTWAIT | MSG_TRUNC);
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;

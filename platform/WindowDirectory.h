@@ -11,6 +11,8 @@
 //
 // Threads: any. One WindowRegistration is read by one thread at a time.
 
+#include "platform/detail/UniqueFd.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -55,7 +57,7 @@ public:
     const std::string& Id() const { return id_; }
     const std::string& Title() const { return title_; }
     // Readable (poll, a socket notifier) while a message waits.
-    int Fd() const { return sockFd_; }
+    int Fd() const { return sockFd_.Get(); }
     // The next waiting message; nullopt when none waits. Datagrams of another size than
     // WINDOW_MESSAGE_SIZE are dropped unread. Never blocks.
     std::optional<WindowMessage> Receive();
@@ -64,8 +66,8 @@ private:
     WindowRegistration() = default;
     std::string id_;
     std::string title_;
-    int sockFd_ = -1;
-    int entryFd_ = -1;   // holds the entry's liveness lock
+    detail::UniqueFd sockFd_;
+    detail::UniqueFd entryFd_;   // holds the entry's liveness lock
 };
 
 // The live windows, oldest registration first. Removes the files of dead entries.

@@ -1,5 +1,6 @@
 #pragma once
-// Owns one file descriptor and closes it when it goes; used by the platform's own code only.
+// Owns one file descriptor and closes it when it goes, so that a class holding one is never
+// copied (a copy would close it twice). The platform's own code and its classes' members only.
 
 #include <unistd.h>
 #include <utility>

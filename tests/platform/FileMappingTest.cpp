@@ -7,6 +7,17 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <type_traits>
+
+#include "platform/NamedEvent.h"
+#include "platform/NamedSemaphore.h"
+#include "platform/WindowDirectory.h"
+
+// The classes that own descriptors or a mapping are never copied: a copy would close or unmap twice.
+static_assert(!std::is_copy_constructible_v<platform::FileMapping> && !std::is_copy_assignable_v<platform::FileMapping>);
+static_assert(!std::is_copy_constructible_v<platform::NamedEvent> && !std::is_copy_assignable_v<platform::NamedEvent>);
+static_assert(!std::is_copy_constructible_v<platform::NamedSemaphore>);
+static_assert(!std::is_copy_constructible_v<platform::WindowRegistration>);
 
 using platform::FileMapping;
 
