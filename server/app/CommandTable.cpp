@@ -1,5 +1,6 @@
 #include "server/app/CommandTable.h"
 
+#include "protocol/NetworkForm.h"
 #include "server/engine/LinkMode.h"
 
 #include <algorithm>
@@ -103,9 +104,9 @@ bool RuleAllows(EnableRule rule, const EnableContext& c)
     case E::Framework: return true;
     case E::Never: return false;
     case E::SettingsLevel: return settings;
-    case E::Form0Settings: return c.form == 0 && settings;
-    case E::RdbSettings: return c.form != 2 && c.form != 3 && settings && !(modem && !c.modemConnected);
-    case E::Not316Form1Settings: return c.form != 1 && settings;
+    case E::Form0Settings: return c.form == NET_FORM_318E && settings;
+    case E::RdbSettings: return c.form != NET_FORM_2 && c.form != NET_FORM_3 && settings && !(modem && !c.modemConnected);
+    case E::Not316Form1Settings: return c.form != NET_FORM_5XX_6XXE && settings;
     case E::ConnectionViewLevel: return AtLeast(c.level, c.access[ACCESS_CONNECTION_VIEW]);
     case E::RightsLevel: return AtLeast(c.level, c.access[ACCESS_RIGHTS]);
     case E::ModemIdle: return modem && c.modemClosed;

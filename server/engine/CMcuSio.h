@@ -28,6 +28,7 @@
 #include "server/engine/LinkClockState.h"
 #include "server/road/LinkIndicator.h"
 #include "server/engine/LinkMode.h"
+#include "server/engine/LinkState.h"
 #include "server/road/LinkSleeper.h"
 #include "server/dialup/ModemInfo.h"
 #include "server/dialup/ModemLine.h"
@@ -257,9 +258,7 @@ public:
     // Hands the engine its mapped ShareBlock (null: none). Not while the link thread runs.
     void SetShareBlock(ShareBlock* share) { share_ = share; }
 
-    // 1 while a frame is being sent, 2 while a reply is awaited, 0 after a good reply on the
-    // serial or modem road, 3 after a failed one.
-    std::int32_t LinkState() const { return linkState_.load(); }
+    LinkState CurrentLinkState() const { return linkState_.load(); }
     // Failed exchanges in a row on the serial or modem road.
     std::int32_t ConsecutiveFailures() const { return consecutiveFailures_.load(); }
     bool SerialOpen() const { return serialOpen_.load(); }
@@ -345,7 +344,7 @@ private:
     std::uint8_t nodeCursor_ = 1;   // the next node to look at
 
     std::atomic<bool> serialOpen_{false};
-    std::atomic<std::int32_t> linkState_{0};
+    std::atomic<LinkState> linkState_{LinkState::Good};
     std::array<std::uint8_t, BUFFER_SIZE> rx_{};
     std::array<std::uint8_t, BUFFER_SIZE> tx_{};
     std::unique_ptr<SerialLine> serialLine_;   // the serial handle; null = invalid

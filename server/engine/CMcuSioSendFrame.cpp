@@ -3,6 +3,7 @@
 #include "server/engine/CMcuSio.h"
 
 #include "protocol/CommandCodes.h"
+#include "protocol/ControllerTypes.h"
 #include "protocol/ControllerFrame.h"
 #include "protocol/NetworkForm.h"
 
@@ -14,10 +15,8 @@ namespace {
 
 constexpr std::uint8_t BROADCAST_NODE = 255;
 constexpr std::uint8_t LAST_NODE = 254;
-// The controller type that answers a broadcast only when addressed as node 1, and whose
-// replies are then given its own node number.
-constexpr std::int32_t TYPE_SINGLE_ADDRESS = 16;
-constexpr std::uint8_t TYPE_SINGLE_ADDRESS_DID = 1;
+// An LT-300 answers only when addressed as node 1; its replies are then given its own number.
+constexpr std::uint8_t LT300_DID = 1;
 // What a broadcast keeps of a TCP/IP node's reply.
 constexpr std::size_t BROADCAST_REPLY_KEPT = 251;
 constexpr std::size_t BROADCAST_ERROR_MAX = 99;
@@ -49,7 +48,7 @@ int CMcuSio::ClientTransact(std::size_t count)
     private:
         CMcuSio& sio_;
     } host(*this);
-    linkState_.store(2);
+    linkState_.store(LinkState::Waiting);
     return client_->TransactFor(host, tx_.data(), count, rx_.data(), rx_.size());
 }
 
@@ -58,7 +57,7 @@ int CMcuSio::SendFrame(std::size_t n)
     // LEN is n + 2 in one byte, and a request names at least DID and CTL.
     if (n < FRAME_MIN_BODY || n > FRAME_MAX_BODY || share_ == nullptr) return 0;
 
-    linkState_.store(1);
+    linkState_.store(LinkState::Sending);
     mainFrame_.Show(IDI_LINK_SENDING);
     rx_.fill(0);
 
@@ -82,11 +81,11 @@ int CMcuSio::SendFrame(std::size_t n)
     const bool startStopScan = ctl == CMD_MCU_START_SCAN || ctl == CMD_MCU_STOP_SCAN;
     if (share_->tcpNode[target] != 0) {
         if (form == NET_FORM_318E && startStopScan) return 0;
-        linkState_.store(2);
+        linkState_.store(LinkState::Waiting);
         mainFrame_.Show(IDI_LINK_SENDING_TCP);
         const int good = TcpTransact(tx_.data(), count, share_->tcpAddress[target], share_->tcpPort[target]);
         if (good) {
-            if (share_->nodeType[target] == TYPE_SINGLE_ADDRESS) rx_[2] = target;
+            if (share_->nodeType[target] == CONTROLLER_TYPE_LT300) rx_[2] = target;
             mainFrame_.Show(IDI_LINK_OK);
         } else {
             mainFrame_.Show(IDI_LINK_ERROR);
@@ -115,7 +114,7 @@ int CMcuSio::SendBroadcast(std::size_t n, std::size_t count, std::int32_t form)
         // buffer keeps DID 255 for the other nodes and the serial line.
         std::array<std::uint8_t, FRAME_MAX_BYTES + 1> single{};
         std::memcpy(single.data(), tx_.data(), count);
-        single[2] = TYPE_SINGLE_ADDRESS_DID;
+        single[2] = LT300_DID;
         const FrameChecksums c = ComputeChecksums(single.data() + 2, n);
         single[n + 2] = c.xorByte;
         single[n + 3] = c.sum;
@@ -127,11 +126,11 @@ int CMcuSio::SendBroadcast(std::size_t n, std::size_t count, std::int32_t form)
             const auto nd = static_cast<std::uint8_t>(node);
             if (gsm_->HasModemPort(nd)) continue;
             if (share_->tcpNode[node] == 0) continue;
-            linkState_.store(2);
+            linkState_.store(LinkState::Waiting);
             mainFrame_.Show(IDI_LINK_WAITING);
             if (share_->pollNode[node] == 0) continue;
 
-            const bool singleAddress = share_->nodeType[node] == TYPE_SINGLE_ADDRESS;
+            const bool singleAddress = share_->nodeType[node] == CONTROLLER_TYPE_LT300;
             const std::uint32_t address = share_->tcpAddress[node];
             const std::int32_t port = share_->tcpPort[node];
             if (TcpTransact(singleAddress ? single.data() : tx_.data(), count, address, port)) {

@@ -24,7 +24,7 @@ int CMcuSio::SerialTransact(std::size_t count)
 
     mainFrame_.Show(IDI_LINK_SENDING);
     if (mode == LINK_SERIAL) line->SetRts(true);
-    linkState_.store(2);
+    linkState_.store(LinkState::Waiting);
 
     if (!line->Write(tx_.data(), count, SERIAL_WRITE_LIMIT)) {
         // What did not go out is dropped, so it cannot run into the next request.
@@ -44,11 +44,11 @@ int CMcuSio::SerialTransact(std::size_t count)
     line->Purge();
 
     if (good) {
-        linkState_.store(0);
+        linkState_.store(LinkState::Good);
         mainFrame_.Show(IDI_LINK_OK);
         consecutiveFailures_.store(0);
     } else {
-        linkState_.store(3);
+        linkState_.store(LinkState::Failed);
         mainFrame_.Show(IDI_LINK_ERROR);
         const std::int32_t failures = consecutiveFailures_.fetch_add(1) + 1;
         if (mode == LINK_MODEM && failures > MODEM_FAILURE_LIMIT) modemLine_->OnWriteFailure();

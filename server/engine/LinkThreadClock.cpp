@@ -8,6 +8,7 @@
 #include "server/engine/CMcuSio.h"
 
 #include "protocol/CommandCodes.h"
+#include "protocol/ControllerTypes.h"
 #include "server/engine/LinkTimeouts.h"
 #include "protocol/NetworkForm.h"
 
@@ -23,11 +24,6 @@ constexpr std::uint8_t READER_KIND_537E = 1;
 constexpr std::uint8_t ALL_NODES = 255;
 // The relayed clock setting: inner DID, inner CTL and the seven clock bytes.
 constexpr std::uint8_t RELAYED_CLOCK_LEN = 9;
-
-bool SetsClockWithAlt(std::int32_t type)
-{
-    return type == 9 || type == 10 || type == 11 || type == 16;
-}
 
 } // namespace
 
@@ -65,7 +61,7 @@ void CMcuSio::SetClocks(std::uint8_t node, std::int32_t form)
     const std::array<std::uint8_t, 7> t = platform::ControllerClockBytes(clock_->Now());
     // Replies are not examined: each setting is sent once.
     if (form == NET_FORM_5XX_6XXE) {
-        const std::uint8_t ctl = SetsClockWithAlt(share_->nodeType[node]) ? CMD_SET_CLOCK_ALT : CMD_SET_CLOCK;
+        const std::uint8_t ctl = UsesAltCommands(share_->nodeType[node]) ? CMD_SET_CLOCK_ALT : CMD_SET_CLOCK;
         const std::uint8_t frame[] = {node, ctl, t[0], t[1], t[2], t[3], t[4], t[5], t[6]};
         Exchange(frame, sizeof frame);
         return;

@@ -5,6 +5,7 @@
 #include "server/engine/CMcuSio.h"
 
 #include "protocol/CommandCodes.h"
+#include "protocol/ControllerTypes.h"
 #include "protocol/ControllerRequest.h"
 #include "server/engine/LinkTimeouts.h"
 #include "records/MessageRecord.h"
@@ -45,11 +46,6 @@ constexpr std::uint8_t RELAYED_DELETE_LEN = 5;
 // Receive-buffer positions of the reply frame.
 constexpr std::size_t RX_LEN = 1;
 constexpr std::size_t RX_CODE = 3;
-
-bool AnswersNoEventWith04(std::int32_t type)
-{
-    return type == 9 || type == 10 || type == 11 || type == 16;
-}
 
 } // namespace
 
@@ -96,7 +92,7 @@ void CMcuSio::PollingStep()
     } else {
         if (gsmNode && gsm_->AfterEmptyPoll(s)) return;
         const std::uint8_t code = rx_[RX_CODE];
-        if (good && (code == RSP_ACK || (code == RSP_NO_EVENT_ALT && AnswersNoEventWith04(share_->nodeType[s]))))
+        if (good && (code == RSP_ACK || (code == RSP_NO_EVENT_ALT && UsesAltCommands(share_->nodeType[s]))))
             NodeAnswered(s);
         else
             NodeFailed(s);

@@ -227,14 +227,15 @@ public:
     std::vector<std::chrono::milliseconds> waits;
 };
 
-// Records each icon with the link state at the moment it was shown.
+// Records each icon with the link state at the moment it was shown (NO_LINK_STATE without an engine).
+inline constexpr LinkState NO_LINK_STATE = static_cast<LinkState>(-1);
 class RecordingIndicator final : public LinkIndicator {
 public:
     explicit RecordingIndicator(const CMcuSio* sio = nullptr) : sio_(sio) {}
     void SetLinkIcon(int iconId) override
     {
         std::lock_guard lock(mutex_);
-        shown.emplace_back(iconId, sio_ ? sio_->LinkState() : -1);
+        shown.emplace_back(iconId, sio_ ? sio_->CurrentLinkState() : NO_LINK_STATE);
     }
     std::vector<int> Icons() const
     {
@@ -243,7 +244,7 @@ public:
         for (auto& s : shown) v.push_back(s.first);
         return v;
     }
-    std::vector<std::pair<int, int>> shown;   // (icon, link state)
+    std::vector<std::pair<int, LinkState>> shown;   // (icon, link state)
 
 private:
     mutable std::mutex mutex_;

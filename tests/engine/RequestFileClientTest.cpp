@@ -11,7 +11,7 @@
 
 using namespace reqfile;
 using namespace std::chrono_literals;
-using IconStates = std::vector<std::pair<int, int>>;
+using IconStates = std::vector<std::pair<int, LinkState>>;
 using Waits = std::vector<std::chrono::milliseconds>;
 
 namespace {
@@ -41,10 +41,10 @@ TEST_F(TwoSides, FastAnswerIsTakenAtTheFirstLook)
     EXPECT_EQ(client.Rx(8), "7E 05 01 03 55 A8 01 00");
     EXPECT_EQ(client.sleeper->waits, (Waits{500ms, 100ms}));
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(client.indicator->shown, (IconStates{{IDI_LINK_SENDING, 1},
-                                                    {IDI_LINK_SENDING, 2},
-                                                    {IDI_LINK_WAITING, 2},
-                                                    {IDI_LINK_OK, 2}}));
+    EXPECT_EQ(client.indicator->shown, (IconStates{{IDI_LINK_SENDING, LinkState::Sending},
+                                                    {IDI_LINK_SENDING, LinkState::Waiting},
+                                                    {IDI_LINK_WAITING, LinkState::Waiting},
+                                                    {IDI_LINK_OK, LinkState::Waiting}}));
 }
 
 TEST_F(TwoSides, SlowAnswerIsTakenAtTheNextLook)

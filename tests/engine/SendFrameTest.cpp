@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using IconStates = std::vector<std::pair<int, int>>;
+using IconStates = std::vector<std::pair<int, LinkState>>;
 
 constexpr std::uint32_t Ip(unsigned a, unsigned b, unsigned c, unsigned d)
 {
@@ -48,9 +48,9 @@ TEST(SendFrame, SerialRoadGolden)
               (std::vector<std::string>{"RTS 1", "Write", "Read 250", "ClearError", "Purge"}));
     EXPECT_EQ(rig.sleeper->waits, (std::vector<std::chrono::milliseconds>{2ms}));
     EXPECT_EQ(rig.Rx(7), "7E 04 01 01 FF 01 00");
-    EXPECT_EQ(rig.indicator->shown, (IconStates{{IDI_LINK_SENDING, 1}, {IDI_LINK_SENDING, 1},
-                                                {IDI_LINK_WAITING, 2}, {IDI_LINK_OK, 0}}));
-    EXPECT_EQ(rig.sio->LinkState(), 0);
+    EXPECT_EQ(rig.indicator->shown, (IconStates{{IDI_LINK_SENDING, LinkState::Sending}, {IDI_LINK_SENDING, LinkState::Sending},
+                                                {IDI_LINK_WAITING, LinkState::Waiting}, {IDI_LINK_OK, LinkState::Good}}));
+    EXPECT_EQ(rig.sio->CurrentLinkState(), LinkState::Good);
     EXPECT_EQ(rig.sio->ConsecutiveFailures(), 0);
 }
 
@@ -94,9 +94,9 @@ TEST(SendFrame, RefusedRepliesCountFailures)
     for (std::size_t i = 0; i < bad.size(); ++i) {
         rig.indicator->shown.clear();
         EXPECT_EQ(rig.Send("01 25"), 0) << i;
-        EXPECT_EQ(rig.sio->LinkState(), 3);
+        EXPECT_EQ(rig.sio->CurrentLinkState(), LinkState::Failed);
         EXPECT_EQ(rig.sio->ConsecutiveFailures(), static_cast<int>(i + 1));
-        EXPECT_EQ(rig.indicator->shown.back(), (std::pair<int, int>{IDI_LINK_ERROR, 3}));
+        EXPECT_EQ(rig.indicator->shown.back(), (std::pair<int, LinkState>{IDI_LINK_ERROR, LinkState::Failed}));
     }
     line->readFails = true;
     EXPECT_EQ(rig.Send("01 25"), 0);
@@ -123,7 +123,7 @@ TEST(SendFrame, SerialWriteFailure)
     EXPECT_EQ(line->Count("ClearError"), 1);
     EXPECT_EQ(rig.sio->ConsecutiveFailures(), 0);
     EXPECT_EQ(rig.indicator->Icons(), (std::vector<int>{IDI_LINK_SENDING, IDI_LINK_SENDING}));
-    EXPECT_EQ(rig.sio->LinkState(), 2);
+    EXPECT_EQ(rig.sio->CurrentLinkState(), LinkState::Waiting);
 }
 
 TEST(SendFrame, ModemRoad)
@@ -232,7 +232,7 @@ TEST(SendFrame, TcpIpNode)
     EXPECT_EQ(rig.tcp->calls[0].address, Ip(192, 168, 1, 4));
     EXPECT_EQ(rig.tcp->calls[0].port, 4001);
     EXPECT_EQ(rig.tcp->calls[0].form, NET_FORM_5XX_6XXE);
-    EXPECT_EQ(rig.indicator->shown, (IconStates{{IDI_LINK_SENDING, 1}, {IDI_LINK_SENDING_TCP, 2}, {IDI_LINK_OK, 2}}));
+    EXPECT_EQ(rig.indicator->shown, (IconStates{{IDI_LINK_SENDING, LinkState::Sending}, {IDI_LINK_SENDING_TCP, LinkState::Waiting}, {IDI_LINK_OK, LinkState::Waiting}}));
     EXPECT_TRUE(rig.Line()->writes.empty());
 
     // A type-16 node's reply carries its own node number.

@@ -76,7 +76,7 @@ class SerialRoadPtyFault : public SerialRoadPty, public ::testing::WithParamInte
 TEST_F(SerialRoadPty, ExactReplyIsGood)
 {
     EXPECT_EQ(Poll(), 1);
-    EXPECT_EQ(sio->LinkState(), 0);
+    EXPECT_EQ(sio->CurrentLinkState(), LinkState::Good);
     EXPECT_EQ(sio->ConsecutiveFailures(), 0);
     EXPECT_EQ(ToHex(sio->ReceiveBuffer(), 7), "7E 04 01 01 FF 01 00");
 
@@ -93,7 +93,7 @@ TEST_P(SerialRoadPtyFault, IsRefused)
     ASSERT_EQ(Poll(), 1);
     sim.SetFault(SIM_DOOR_NODE, GetParam().fault);
     EXPECT_EQ(Poll(), 0);
-    EXPECT_EQ(sio->LinkState(), 3);
+    EXPECT_EQ(sio->CurrentLinkState(), LinkState::Failed);
     EXPECT_EQ(sio->ConsecutiveFailures(), 1);
 }
 
@@ -114,5 +114,5 @@ TEST_F(SerialRoadPty, FailuresCountUpUntilAGoodReply)
     }
     EXPECT_EQ(Poll(), 1);
     EXPECT_EQ(sio->ConsecutiveFailures(), 0);
-    EXPECT_EQ(sio->LinkState(), 0);
+    EXPECT_EQ(sio->CurrentLinkState(), LinkState::Good);
 }
