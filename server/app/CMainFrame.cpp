@@ -1,5 +1,6 @@
 #include "server/app/CMainFrame.h"
 
+#include "platform/NamedSemaphore.h"
 #include "server/app/AppIcons.h"
 #include "server/app/AppProfile.h"
 #include "server/app/login/CXTTrayIconEx.h"

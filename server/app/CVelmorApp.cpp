@@ -4,6 +4,7 @@
 #include "platform/SocketKit.h"
 #include "server/app/AppFiles.h"
 #include "server/app/ControllerNames.h"
+#include "server/engine/ShareBlock.h"
 
 #include <cstring>
 #include <sys/utsname.h>

@@ -1,5 +1,7 @@
 #include "server/app/EngineWiring.h"
 
+#include "server/app/SioAppEngine.h"
+
 struct EngineWiring::Impl {
     std::unique_ptr<SioAppEngine> engine;
 };

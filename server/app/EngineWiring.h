@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class CMcuSio;
+
 class EngineWiring {
 public:
     EngineWiring(CMcuSio& sio, std::shared_ptr<ShellNotifier> notifier);

@@ -106,7 +106,9 @@ public:
     CMcuSio(const CMcuSio&) = delete;
     CMcuSio& operator=(const CMcuSio&) = delete;
 
-    // --- Link opening (user-interface thread) ---
+    // === The shell (user-interface thread unless noted) ===
+
+    // --- Link opening ---
 
     // Reads Comm/Poll, Comm/Polltm and Comm/Port and opens the link: sets the link mode, opens
     // and configures the serial port when one is to be used, writes back the port that was
@@ -117,7 +119,7 @@ public:
     // refused as OpenLink is (then nothing changes).
     int CloseLink();
 
-    // --- Engine start and stop (user-interface thread) ---
+    // --- Engine start and stop ---
 
     // Starts the engine: the GSM road's port object, the shared block mapped from the file
     // Files/Path + Files/UserMap as "VelmorShareMem" (rebuilt in place with its defaults, and
@@ -140,6 +142,8 @@ public:
     // taken, closes the objects and unmaps the block. Returns 1.
     int Stop();
 
+    // --- Requests and the pause around a link change ---
+
     // The request path of the server's own dialogs: request[0] := len, request[1..] holds DID,
     // CTL and data; the request goes through mailbox 0 to the link thread, which tries it up
     // to three times. On its answer, reply receives LEN + 1 bytes from the mailbox's position
@@ -157,7 +161,52 @@ public:
     // engine is not started.
     void WakeLinkThread();
 
-    // --- Link thread ---
+    // User-interface thread: sets the pause flag and, while a link thread runs, waits up to
+    // `timeout` for it to acknowledge. True when the link is quiet (acknowledged, or no thread
+    // runs); false on time-out, the flag staying set. Call ResumeLinkThread in either case.
+    bool PauseLinkThread(std::chrono::milliseconds timeout);
+    // User-interface thread: clears the pause flag and its acknowledgement.
+    void ResumeLinkThread();
+
+    // --- Flags the shell sets and state it reads (any thread) ---
+
+    void SetPollOn(bool on) { pollOn_.store(on); }
+    void SetPollInterval(std::int32_t ms) { pollInterval_.store(ms); }
+    // Requests are served, no node is polled (template transfers).
+    void SetMailboxesOnly(bool on) { mailboxesOnly_.store(on); }
+    // The network plan changed: the link thread drops its kept TCP/IP connection.
+    void SetPlanChanged() { planChanged_.store(true); }
+    // The network form as the shell last set it (set from the block at start).
+    std::int32_t NetworkFormCopy() const { return networkFormCopy_.load(); }
+    void SetNetworkFormCopy(std::int32_t form) { networkFormCopy_.store(form); }
+    // The clock check, clock-sync request and minutes, pass counter and pending clock setting.
+    LinkClockState& ClockState() { return clockState_; }
+    // "McuMsgServer" of a started engine (the event store takes it); null before Start.
+    platform::NamedSemaphore* MessageSemaphore() const { return msgSemaphore_.get(); }
+
+    // The main frame's indicator (and the GSM channels' popups): null until set; the frame
+    // sets null before it goes.
+    void SetMainFrame(LinkIndicator* frame, PopupSink* popups = nullptr);
+    // The engine's own GSM channels and telephone modem line; null when injected otherwise.
+    GsmChannels* Gsm() const { return gsmChannels_.get(); }
+    MyTapi* Tapi() const { return tapi_.get(); }
+
+    std::int32_t LinkMode() const { return linkMode_.load(); }
+    // The installed modem's name as OpenLink found it (user-interface thread).
+    const std::string& ModemName() const { return modemName_; }
+    ModemLine& Modem() { return *modemLine_; }
+    ShareBlock* Share() const { return share_; }
+
+    LinkState CurrentLinkState() const { return linkState_.load(); }
+    // Failed exchanges in a row on the serial or modem road.
+    std::int32_t ConsecutiveFailures() const { return consecutiveFailures_.load(); }
+    bool SerialOpen() const { return serialOpen_.load(); }
+    bool PollOn() const { return pollOn_.load(); }
+    std::int32_t PollInterval() const { return pollInterval_.load(); }
+    // The text of the last TCP/IP node a broadcast could not reach; empty when none failed yet.
+    std::string LastBroadcastError() const;
+
+    // === The link thread (SioThreadProc, the request file's serving side) ===
 
     // The thread's start: thread-running := 1, pause and mailboxes-only flags := 0, node
     // cursor := 1, pollSuspend := 0, threadId := this thread's id; waits 3000 ms; then a
@@ -176,7 +225,15 @@ public:
     // Drops the kept TCP/IP connection and clears the plan-changed flag. 1.
     int DisconnectTcp();
 
-    // --- Roads (link thread) ---
+    // Link thread: the thread-running flag, set at its start and cleared as it ends.
+    void SetThreadRunning(bool running);
+
+    // Link thread, at the top of its pass: true when the pause flag is set, and then the pause
+    // counts as acknowledged; the thread must then do no exchange in this pass. False when not
+    // paused.
+    bool AcknowledgePause();
+
+    // --- Roads ---
 
     // Sends the n-byte payload (DID, CTL, data) at TransmitBuffer() + PAYLOAD_OFFSET over the
     // road of its target node. Returns 1 when a good reply frame is in the receive buffer from
@@ -187,13 +244,6 @@ public:
     // buffer and reads the reply. 1 when a reply of exactly LEN + 2 bytes with good checksums
     // came, else 0.
     int SerialTransact(std::size_t count);
-    // One exchange of a framed request with a node over TCP/IP (the frame may be a re-addressed
-    // copy of the transmit buffer). 1 when a good reply frame is in the receive buffer.
-    int TcpTransact(const std::uint8_t* frame, std::size_t count, std::uint32_t address, std::int32_t port);
-    // The request-file road with the count bytes of the framed request in the transmit buffer:
-    // link state := 2, then the road, which switches the icons and reports through
-    // ShowSystemError. 1 when a good reply frame from the node asked is in the receive buffer.
-    int ClientTransact(std::size_t count);
     // Hands the operator a message box titled "Error" with the platform's text for the system
     // error `code`, through the error log; returns at once, the shell shows the box. Any thread.
     void ShowSystemError(int code);
@@ -202,73 +252,20 @@ public:
     std::uint8_t* ReceiveBuffer() { return rx_.data(); }
     const std::uint8_t* ReceiveBuffer() const { return rx_.data(); }
 
-    // --- Pausing the link thread ---
+private:
+    // What only tests read: tests/engine/CMcuSioTestPeer.h.
+    friend class CMcuSioTestPeer;
 
-    // User-interface thread: sets the pause flag and, while a link thread runs, waits up to
-    // `timeout` for it to acknowledge. True when the link is quiet (acknowledged, or no thread
-    // runs); false on time-out, the flag staying set. Call ResumeLinkThread in either case.
-    bool PauseLinkThread(std::chrono::milliseconds timeout);
-    // User-interface thread: clears the pause flag and its acknowledgement.
-    void ResumeLinkThread();
-    // The pause flag, as the link thread reads it.
-    bool PauseRequested() const { return pause_.load(); }
-    // Link thread, at the top of its pass: true when the pause flag is set, and then the pause
-    // counts as acknowledged; the thread must then do no exchange in this pass. False when not
-    // paused.
-    bool AcknowledgePause();
-    // Link thread: the thread-running flag, set at its start and cleared as it ends.
-    void SetThreadRunning(bool running);
-    bool ThreadRunning() const { return threadRunning_.load(); }
-
-    // --- Flags the shell sets (any thread) ---
-
-    void SetPollOn(bool on) { pollOn_.store(on); }
-    void SetPollInterval(std::int32_t ms) { pollInterval_.store(ms); }
-    // Requests are served, no node is polled (template transfers).
-    void SetMailboxesOnly(bool on) { mailboxesOnly_.store(on); }
-    bool MailboxesOnly() const { return mailboxesOnly_.load(); }
-    // The network plan changed: the link thread drops its kept TCP/IP connection.
-    void SetPlanChanged() { planChanged_.store(true); }
-    bool PlanChanged() const { return planChanged_.load(); }
-    // The network form as the shell last set it (set from the block at start).
-    std::int32_t NetworkFormCopy() const { return networkFormCopy_.load(); }
-    void SetNetworkFormCopy(std::int32_t form) { networkFormCopy_.store(form); }
-    // The clock check, clock-sync request and minutes, pass counter and pending clock setting.
-    LinkClockState& ClockState() { return clockState_; }
+    void ApplyParts(Parts parts);
     // The event store the link thread hands events to. Not while the link thread runs.
     void SetEventSink(std::shared_ptr<EventSink> sink);
-    // "McuMsgServer" of a started engine (the event store takes it); null before Start.
-    platform::NamedSemaphore* MessageSemaphore() const { return msgSemaphore_.get(); }
-
-    // --- State ---
-
-    // The main frame's indicator (and the GSM channels' popups): null until set; the frame
-    // sets null before it goes.
-    void SetMainFrame(LinkIndicator* frame, PopupSink* popups = nullptr);
-    // The engine's own GSM channels and telephone modem line; null when injected otherwise.
-    GsmChannels* Gsm() const { return gsmChannels_.get(); }
-    MyTapi* Tapi() const { return tapi_.get(); }
-    LinkIndicator* MainFrame() const { return mainFrame_.Get(); }
-
-    std::int32_t LinkMode() const { return linkMode_.load(); }
-    // The installed modem's name as OpenLink found it (user-interface thread).
-    const std::string& ModemName() const { return modemName_; }
-    ModemLine& Modem() { return *modemLine_; }
-    ShareBlock* Share() const { return share_; }
-    // Hands the engine its mapped ShareBlock (null: none). Not while the link thread runs.
-    void SetShareBlock(ShareBlock* share) { share_ = share; }
-
-    LinkState CurrentLinkState() const { return linkState_.load(); }
-    // Failed exchanges in a row on the serial or modem road.
-    std::int32_t ConsecutiveFailures() const { return consecutiveFailures_.load(); }
-    bool SerialOpen() const { return serialOpen_.load(); }
-    bool PollOn() const { return pollOn_.load(); }
-    std::int32_t PollInterval() const { return pollInterval_.load(); }
-    // The text of the last TCP/IP node a broadcast could not reach; empty when none failed yet.
-    std::string LastBroadcastError() const;
-
-private:
-    void ApplyParts(Parts parts);
+    // SendFrame's TCP/IP road: one exchange of a framed request with a node over TCP/IP (the frame may be a re-addressed
+    // copy of the transmit buffer). 1 when a good reply frame is in the receive buffer.
+    int TcpTransact(const std::uint8_t* frame, std::size_t count, std::uint32_t address, std::int32_t port);
+    // SendFrame's request-file road with the count bytes of the framed request in the transmit buffer:
+    // link state := 2, then the road, which switches the icons and reports through
+    // ShowSystemError. 1 when a good reply frame from the node asked is in the receive buffer.
+    int ClientTransact(std::size_t count);
     bool LinkQuiet() const;   // with pauseMutex_ held
     void ReleaseObjects();    // the objects and the view of a started engine
     void EndLinkThread();     // the thread's last step

@@ -3,6 +3,7 @@
 // test reads the order of the steps as well as their results.
 
 #include "server/app/CVelmorApp.h"
+#include "server/engine/ShareBlock.h"
 
 #include <memory>
 #include <string>

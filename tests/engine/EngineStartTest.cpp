@@ -6,6 +6,7 @@
 #include "platform/NamedObject.h"
 #include "platform/RuntimeDir.h"
 #include "server/engine/ShareBlockDefaults.h"
+#include "tests/engine/CMcuSioTestPeer.h"
 #include "tests/engine/EngineRig.h"
 #include "tests/support/WaitFor.h"
 
@@ -265,7 +266,7 @@ TEST(EngineStop, EndsTheThreadAndReleasesEverything)
     rig.sio->ResumeLinkThread();
 
     EXPECT_EQ(rig.sio->Stop(), 1);
-    EXPECT_FALSE(rig.sio->ThreadRunning());
+    EXPECT_FALSE(CMcuSioTestPeer::ThreadRunning(*rig.sio));
     EXPECT_EQ(rig.sio->Share(), nullptr);
     for (const char* name : OBJECTS) EXPECT_FALSE(platform::NamedObjectExists(name)) << name;
     EXPECT_EQ(rig.errorLog->rows, (std::vector<std::string>{"537Server Startup", "537Server Exit"}));

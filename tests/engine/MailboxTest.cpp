@@ -2,6 +2,7 @@
 // its answer, lengths no frame carries, the clients' events and presence marks.
 
 #include "platform/NamedEvent.h"
+#include "tests/engine/CMcuSioTestPeer.h"
 #include "tests/engine/EngineRig.h"
 
 #include <gtest/gtest.h>
@@ -181,7 +182,7 @@ TEST_F(Mailboxes, PlanChangeDropsTheTcpConnectionFirst)
     rig.sio->SetPlanChanged();
     rig.Pass();
     EXPECT_EQ(rig.tcp->disconnects.load(), 1);
-    EXPECT_FALSE(rig.sio->PlanChanged());
+    EXPECT_FALSE(CMcuSioTestPeer::PlanChanged(*rig.sio));
     rig.Pass();
     EXPECT_EQ(rig.tcp->disconnects.load(), 1);
 }

@@ -1,6 +1,7 @@
 // The link is opened and closed only while no link thread runs or the thread has
 // acknowledged a pause.
 
+#include "tests/engine/CMcuSioTestPeer.h"
 #include "tests/engine/LinkRig.h"
 #include "tests/support/WaitFor.h"
 
@@ -26,7 +27,7 @@ TEST(PauseHandshake, RefusedUntilTheThreadAcknowledges)
 
     // Nobody acknowledges: the wait ends at its bound, the flag stays set, still refused.
     EXPECT_FALSE(sio.PauseLinkThread(50ms));
-    EXPECT_TRUE(sio.PauseRequested());
+    EXPECT_TRUE(CMcuSioTestPeer::PauseRequested(sio));
     EXPECT_EQ(sio.OpenLink(), 0);
     EXPECT_EQ(sio.CloseLink(), 0);
     EXPECT_TRUE(rig.opener->tried.empty());
@@ -35,7 +36,7 @@ TEST(PauseHandshake, RefusedUntilTheThreadAcknowledges)
 
     // A link thread that acknowledges at the top of its next pass.
     std::thread link([&] {
-        ASSERT_TRUE(WaitFor([&] { return sio.PauseRequested(); }, 10s));
+        ASSERT_TRUE(WaitFor([&] { return CMcuSioTestPeer::PauseRequested(sio); }, 10s));
         EXPECT_TRUE(sio.AcknowledgePause());
     });
     EXPECT_TRUE(sio.PauseLinkThread(10s));
@@ -52,7 +53,7 @@ TEST(PauseHandshake, RefusedUntilTheThreadAcknowledges)
 
     // An ended thread is as good as an acknowledgement.
     std::thread ending([&] {
-        ASSERT_TRUE(WaitFor([&] { return sio.PauseRequested(); }, 10s));
+        ASSERT_TRUE(WaitFor([&] { return CMcuSioTestPeer::PauseRequested(sio); }, 10s));
         sio.SetThreadRunning(false);
     });
     EXPECT_TRUE(sio.PauseLinkThread(10s));

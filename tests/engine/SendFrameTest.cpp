@@ -1,6 +1,7 @@
 // SendFrame's choice of road, its broadcast rules and the serial and modem road, on fake roads.
 
 #include "protocol/CommandCodes.h"
+#include "tests/engine/CMcuSioTestPeer.h"
 #include "tests/engine/LinkRig.h"
 
 #include <gtest/gtest.h>
@@ -415,5 +416,5 @@ TEST(SendFrame, IconsOnlyWhileTheMainFrameIsSet)
     rig.Line()->replies.push_back(ReplyFrame("01 01"));
     EXPECT_EQ(rig.Send("01 25"), 1);
     EXPECT_TRUE(rig.indicator->shown.empty());
-    EXPECT_EQ(rig.sio->MainFrame(), nullptr);
+    EXPECT_EQ(CMcuSioTestPeer::MainFrame(*rig.sio), nullptr);
 }

@@ -1,0 +1,37 @@
+#pragma once
+// AppEngine over the program's CMcuSio.
+
+#include "server/app/AppEngine.h"
+#include "server/dialup/MyTapi.h"
+#include "server/engine/CMcuSio.h"
+
+class SioAppEngine final : public AppEngine {
+public:
+    explicit SioAppEngine(CMcuSio& sio) : sio_(sio) {}
+    int OpenLink() override { return sio_.OpenLink(); }
+    int Start() override { return sio_.Start(); }
+    int RunLinkThread() override { return sio_.RunLinkThread(); }
+    int Stop() override { return sio_.Stop(); }
+    int CloseLink() override { return sio_.CloseLink(); }
+    ShareBlock* Share() override { return sio_.Share(); }
+    LinkClockState& ClockState() override { return sio_.ClockState(); }
+    std::int32_t LinkMode() const override { return sio_.LinkMode(); }
+    std::int32_t NetworkFormCopy() const override { return sio_.NetworkFormCopy(); }
+    // Without the engine's own modem line no call is ever made.
+    std::string ModemStateText() const override { return sio_.Tapi() ? sio_.Tapi()->StateText() : std::string("Close"); }
+    bool ModemConnected() const override { return sio_.Modem().Connected(); }
+    int HangUp() override { return sio_.Modem().HangUp(); }
+    int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
+    {
+        return sio_.Transact(len, request, reply);
+    }
+    platform::NamedSemaphore* MessageSemaphore() const override { return sio_.MessageSemaphore(); }
+    void SetMainFrame(LinkIndicator* icons, PopupSink* popups) override
+    {
+        sio_.SetMainFrame(icons, popups);
+    }
+
+private:
+    CMcuSio& sio_;
+};
