@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Checks the folders' include arrows: each source folder includes project headers only from the
+# folders it may use, and only the GUI folders include Qt. Prints each offending include; exits
+# nonzero when there is one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# folder | the folders it may include from (besides itself) | Qt allowed
+rules=(
+  "platform/workbook|platform|no"
+  "platform|-|no"
+  "protocol|-|no"
+  "records|platform protocol|no"
+  "serial|platform protocol|no"
+  "sim|platform protocol|no"
+  "server/road|platform|no"
+  "server/tcp|platform protocol server/road|no"
+  "server/dialup|platform protocol server/road serial/include|no"
+  "server/engine|platform protocol records server/road server/tcp server/dialup|no"
+  "server/settings|platform protocol records server/road server/tcp server/dialup server/engine server/app|yes"
+  "server/tools|platform protocol records server/road server/tcp server/dialup server/engine server/app|yes"
+  "server/app|platform protocol records server/road server/tcp server/dialup server/engine server/res|yes"
+  "monitor/socket|platform protocol|no"
+  "monitor|platform protocol records serial/include|yes"
+)
+
+rule_for() {
+  local file=$1 r folder
+  for r in "${rules[@]}"; do
+    folder=${r%%|*}
+    if [[ $file == "$folder"/* ]]; then echo "$r"; return; fi
+  done
+}
+
+bad=0
+while IFS= read -r file; do
+  rule=$(rule_for "$file")
+  [[ -z $rule ]] && continue
+  IFS='|' read -r folder allowed qt <<<"$rule"
+  while IFS= read -r inc; do
+    case $inc in
+      \"*/*)
+        path=${inc#\"}; path=${path%\"}
+        ok=no
+        for a in $folder $allowed; do
+          [[ $a == - ]] && continue
+          if [[ $path == "$a"/* ]]; then ok=yes; break; fi
+        done
+        # A folder may use its own subfolders (detail/, login/).
+        [[ $path == "$folder"/* ]] && ok=yes
+        if [[ $ok == no ]]; then echo "$file: includes $path"; bad=1; fi ;;
+      \<Q*)
+        if [[ $qt == no ]]; then echo "$file: includes Qt ($inc)"; bad=1; fi ;;
+    esac
+  done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"][^>"]+[>"]).*/\1/p' "$file")
+done < <(git ls-files -- '*.h' '*.cpp' '*.c' '*.in')
+
+exit $bad
