@@ -3,7 +3,8 @@
 //
 // A clock setting is pending from the thread's start (clock check on) and from a clock-sync
 // request once the node scan has wrapped past node 254; it lasts for one whole scan, every
-// polling step setting clocks first, and ends when a node search wraps with no request.
+// polling step setting clocks first, and ends when the scan wraps with no request, be it in
+// the node search or in the cursor's advance past a polled node 254.
 
 #include "server/engine/CMcuSio.h"
 

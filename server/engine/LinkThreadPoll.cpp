@@ -128,9 +128,11 @@ bool CMcuSio::ChooseNode(std::uint8_t& chosen)
 void CMcuSio::AdvanceCursor(std::uint8_t polled)
 {
     unsigned next = static_cast<unsigned>(polled) + 1;
+    // The same wrap as the node search's: with node 254 polled the search never wraps, so a
+    // pending setting must end (or a request start one) here.
     if (next > LAST_NODE) {
         next = 0;
-        if (clockState_.clockSyncRequest.exchange(false)) clockState_.clockSettingPending.store(true);
+        clockState_.clockSettingPending.store(clockState_.clockSyncRequest.exchange(false));
     }
     nodeCursor_ = static_cast<std::uint8_t>(next);
 }
