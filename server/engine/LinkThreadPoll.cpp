@@ -42,9 +42,12 @@ constexpr std::uint8_t READER_KIND_537E = 1;
 constexpr std::uint8_t RELAYED_POLL_LEN = 2;
 constexpr std::uint8_t RELAYED_DELETE_LEN = 5;
 
-// Receive-buffer positions of the reply frame.
+// Receive-buffer positions of the reply frame; a relayed reply has the inner LEN in place of
+// the DID, and the inner DID one byte later.
 constexpr std::size_t RX_LEN = 1;
+constexpr std::size_t RX_DID = 2;
 constexpr std::size_t RX_CODE = 3;
+constexpr std::size_t RX_INNER_DID = 3;
 
 bool AnswersNoEventWith04(std::int32_t type)
 {
@@ -70,7 +73,9 @@ void CMcuSio::PollingStep()
     bool event = false;
     for (int rePolls = 0;;) {
         const std::uint8_t poll[] = {s, cmds.poll};
-        good = Exchange(poll, sizeof poll) == 1;
+        // A late reply of another node is no reply of this one: storing it as this node's and
+        // deleting would lose this node's event unread. A GSM call reaches its node alone.
+        good = Exchange(poll, sizeof poll) == 1 && (gsmNode || rx_[RX_DID] == s);
         const std::uint8_t len = rx_[RX_LEN];
         event = good && !(len == NOT_EVENT_LEN && rx_[NOT_EVENT_BYTE] == NOT_EVENT_MARK) &&
                 (form == NET_FORM_318E || len >= EVENT_MIN_LEN);
@@ -161,6 +166,7 @@ void CMcuSio::PollReaders(std::uint8_t controller)
         const std::uint8_t poll[] = {controller, CMD_RELAY, RELAYED_POLL_LEN, sub,
                                      kind537 ? CMD_POLL_EVENT : CMD_POLL_EVENT_NET};
         if (Exchange(poll, sizeof poll) != 1) continue;
+        if (rx_[RX_INNER_DID] != sub && !gsm_->HasModemPort(sub)) continue;   // another reader's reply
         const std::uint8_t len = rx_[RX_LEN];
         if (len <= READER_EVENT_MIN_LEN) continue;
         if (!events_->StoreReaderEvent(controller, sub, {rx_.data() + RX_LEN, static_cast<std::size_t>(len) + 1}))

@@ -268,3 +268,39 @@ TEST_F(Polling, ReaderEventNotStoredIsNotDeleted)
     EXPECT_EQ(rig.road->FrameCount(), 2u);
     EXPECT_EQ(rig.events->ReaderEvents().size(), 1u);
 }
+
+// A late reply of node 1 read while node 5 is polled is no reply of node 5: nothing is stored
+// and no "DEL" goes to node 5, whose own event would go unread.
+TEST_F(Polling, ReplyOfAnotherNodeCountsAsNoReply)
+{
+    rig.PollOnly({5});
+    rig.Share().failCount[5] = 0;
+    rig.road->Queue(5, EventBody(1));
+    rig.Pass();
+    EXPECT_TRUE(rig.events->Events().empty());
+    EXPECT_EQ(rig.road->Frames(), (std::vector<std::string>{"7E 04 05 25 DF 09 00"}));
+    EXPECT_EQ(rig.Share().failCount[5], 1);
+
+    // Behind a network controller the inner DID names the reader.
+    rig.road->ClearFrames();
+    ShareBlock& b = rig.Share();
+    b.networkForm = 0;
+    rig.PollOnly({2});
+    b.readerType[2] = 1;
+    b.subNode[2][0] = 7;
+    rig.road->Queue(2, NoEventBody318(2));
+    rig.road->Queue(2, "1C 08 03 01 0F 1E 08 06 11 05 18 09 04 D2 00 00 00 00 00 00 00 00 00 00");
+    rig.Pass();
+    EXPECT_EQ(rig.road->FrameCount(), 2u) << "no delete";
+    EXPECT_TRUE(rig.events->ReaderEvents().empty());
+}
+
+// A GSM call reaches its one node: its replies are taken whatever DID they carry.
+TEST_F(Polling, GsmNodesReplyIsTakenWhateverItsDid)
+{
+    rig.PollOnly({5});
+    rig.gsm->nodes = {5};
+    rig.road->Queue(5, EventBody(1));
+    rig.Pass();
+    EXPECT_EQ(rig.events->Events().size(), 1u);
+}
