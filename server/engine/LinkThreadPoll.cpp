@@ -71,6 +71,7 @@ void CMcuSio::PollingStep()
     // Poll; an event whose date is invalid is polled again, and each reply judged anew.
     bool good = false;
     bool event = false;
+    bool kept = false;   // an event that was not stored, and so not deleted
     for (int rePolls = 0;;) {
         const std::uint8_t poll[] = {s, cmds.poll};
         // A late reply of another node is no reply of this one: storing it as this node's and
@@ -85,7 +86,8 @@ void CMcuSio::PollingStep()
             ++rePolls;
             continue;
         }
-        if (MayDeleteEvent(r)) {
+        kept = !MayDeleteEvent(r);
+        if (!kept) {
             const std::uint8_t del[] = {s, cmds.del, 'D', 'E', 'L'};
             Exchange(del, sizeof del);
         }
@@ -94,7 +96,10 @@ void CMcuSio::PollingStep()
 
     if (event) {
         NodeAnswered(s);
-        if (gsmNode) {
+        // A kept event comes again at every poll: for the GSM rules it is an empty poll, or
+        // the call would never end and no other node be polled.
+        if (gsmNode && kept && gsm_->AfterEmptyPoll(s)) return;
+        if (gsmNode && !kept) {
             gsm_->AfterPollEvent(s);   // the scan stays on the node
             return;
         }

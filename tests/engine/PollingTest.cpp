@@ -304,3 +304,26 @@ TEST_F(Polling, GsmNodesReplyIsTakenWhateverItsDid)
     rig.Pass();
     EXPECT_EQ(rig.events->Events().size(), 1u);
 }
+
+// An event that cannot be stored comes again at every poll: for the GSM rules it is an empty
+// poll, so the call ends after its empty polls and the scan moves on; the node answered.
+TEST_F(Polling, GsmNodesKeptEventCountsAsAnEmptyPoll)
+{
+    rig.PollOnly({1, 5});
+    rig.gsm->nodes = {1};
+    rig.Share().failCount[1] = 2;
+    rig.Share().failCount[5] = 0;
+    rig.road->Standing(1, EventBody(1));
+    rig.road->Standing(5, "05 01");
+    rig.events->judge = [](const StoredEvent&) { return EventSinkResult::Kept; };
+    rig.gsm->stayOnNode = true;
+    rig.Pass();   // the call is up and has empty polls left: the scan stays
+    rig.gsm->stayOnNode = false;
+    rig.Pass();   // the call is over: the scan moves on
+    rig.Pass();
+    EXPECT_EQ(rig.road->Dids(), (std::vector<int>{1, 1, 5}));
+    EXPECT_TRUE(rig.gsm->afterEvent.empty());
+    EXPECT_EQ(rig.gsm->afterEmpty, (std::vector<int>{1, 1}));
+    EXPECT_EQ(rig.Share().failCount[1], 0) << "the node answered";
+    EXPECT_EQ(rig.events->SystemRecords(), (Records{}));
+}
