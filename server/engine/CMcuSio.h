@@ -218,6 +218,9 @@ public:
     // Link thread: the thread-running flag, set at its start and cleared as it ends.
     void SetThreadRunning(bool running);
     bool ThreadRunning() const { return threadRunning_.load(); }
+    // True once Stop has asked the link thread to end (until the next Start): its loops over
+    // nodes, readers and attempts end between two exchanges then. Any thread.
+    bool StopRequested() const { return !keepRunning_.load(); }
 
     // --- Flags the shell sets (any thread) ---
 

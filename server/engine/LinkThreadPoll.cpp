@@ -67,6 +67,7 @@ void CMcuSio::PollingStep()
     if (!ChooseNode(s)) return;   // no polled node: nothing to do this pass
     const bool gsmNode = gsm_->HasModemPort(s);
     if (clockState_.clockSettingPending.load() && share_->pollNode[s] != 0 && !gsmNode) SetClocks(s, form);
+    if (StopRequested()) return;
 
     // Poll; an event whose date is invalid is polled again, and each reply judged anew.
     bool good = false;
@@ -82,7 +83,7 @@ void CMcuSio::PollingStep()
                 (form == NET_FORM_318E || len >= EVENT_MIN_LEN);
         if (!event) break;
         const EventSinkResult r = events_->StoreEvent(s, {rx_.data() + RX_LEN, static_cast<std::size_t>(len) + 1}, rePolls);
-        if (r == EventSinkResult::RePoll && rePolls < EVENT_REPOLLS_MAX) {
+        if (r == EventSinkResult::RePoll && rePolls < EVENT_REPOLLS_MAX && !StopRequested()) {
             ++rePolls;
             continue;
         }
@@ -164,7 +165,8 @@ void CMcuSio::NodeFailed(std::uint8_t node)
 void CMcuSio::PollReaders(std::uint8_t controller)
 {
     for (std::size_t k = 0; k < LAST_NODE; ++k) {
-        if (share_->networkForm != NET_FORM_318E) return;
+        // Each silent reader costs a whole exchange: a stop must not wait for all of them.
+        if (share_->networkForm != NET_FORM_318E || StopRequested()) return;
         const std::uint8_t sub = share_->subNode[controller][k];
         if (sub == 0) continue;
         const bool kind537 = share_->readerType[controller] == READER_KIND_537E;

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/stat.h>
 
@@ -302,4 +304,87 @@ TEST(EngineStop, BusyRequestSemaphoreCostsTheMessageAndEndsTheRequest)
     EXPECT_EQ(rig.notifier->Messages(), std::vector<std::string>{"Close SIO thread Error"});
     EXPECT_FALSE(rig.notifier->cursorOn.load());
     for (const char* name : OBJECTS) EXPECT_FALSE(platform::NamedObjectExists(name)) << name;
+}
+
+// Stop asked while the link thread is inside one of its long loops: the loop ends after the
+// exchange under way, so a stop costs at most one exchange, not one per node, reader or attempt.
+// The road's n-th exchange waits until the stop is asked; no exchange may follow it.
+TEST(EngineStop, LongLoopsEndBetweenExchanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EngineRig&)> setUp;
+        bool overTcp;   // the loop's exchanges go over the TCP/IP road
+        int at;         // the exchange during which the stop is asked
+    };
+    const Case cases[] = {
+        {"readers behind a 318E",
+         [](EngineRig& r) {
+             r.Share().networkForm = 0;
+             r.PollOnly({2});
+             r.Share().readerType[2] = 1;
+             for (int k = 0; k < 254; ++k) r.Share().subNode[2][k] = static_cast<std::uint8_t>(k + 1);
+         },
+         false, 5},
+        {"clocks of 64 network controllers",
+         [](EngineRig& r) {
+             r.Share().networkForm = 0;
+             for (int n = 0; n < 64; ++n) r.Share().pollNode[n] = 1;
+             r.sio->ClockState().clockCheck = true;
+         },
+         false, 4},   // the start of the second controller's scan: a stopped scan is restarted
+        {"mailbox attempts",
+         [](EngineRig& r) {
+             r.sio->SetPollOn(false);
+             r.Request(0, "07 25");
+         },
+         false, 1},
+        {"TCP/IP broadcast",
+         [](EngineRig& r) {
+             r.sio->SetPollOn(false);
+             for (int n = 0; n < 255; ++n) {
+                 r.Share().tcpNode[n] = 1;
+                 r.Share().pollNode[n] = 1;
+             }
+             r.Request(0, "FF 25");
+         },
+         true, 5},
+    };
+    for (const Case& c : cases) {
+        EngineRig rig;
+        ASSERT_EQ(rig.Start(), 1) << c.name;
+        c.setUp(rig);
+        std::atomic<int> exchanges{0};
+        auto hook = [&] {
+            if (++exchanges == c.at) testsupport::WaitFor([&] { return rig.sio->StopRequested(); }, 10s);
+        };
+        if (c.overTcp) rig.tcp->onTransact = hook;
+        else rig.road->onFrame = [&](const std::vector<std::uint8_t>&) { hook(); };
+        ASSERT_EQ(rig.sio->RunLinkThread(), 1);
+        EXPECT_TRUE(testsupport::WaitFor([&] { return exchanges.load() >= c.at; }, 10s)) << c.name;
+        EXPECT_EQ(rig.sio->Stop(), 1);
+        EXPECT_EQ(exchanges.load(), c.at) << c.name;
+        EXPECT_EQ(rig.road->FrameCount(), c.overTcp ? 0u : static_cast<std::size_t>(c.at)) << c.name;
+    }
+}
+
+// A mailbox request cut short by a stop is answered, with length 0.
+TEST(EngineStop, RequestCutShortIsAnsweredWithLength0)
+{
+    EngineRig rig;
+    ASSERT_EQ(rig.Start(), 1);
+    rig.sio->SetPollOn(false);
+    rig.Request(0, "07 25");
+    std::atomic<bool> sent{false};
+    rig.road->onFrame = [&](const std::vector<std::uint8_t>&) {
+        sent = true;
+        testsupport::WaitFor([&] { return rig.sio->StopRequested(); }, 10s);
+    };
+    ASSERT_EQ(rig.sio->RunLinkThread(), 1);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return sent.load(); }, 10s));
+    EXPECT_EQ(rig.sio->Stop(), 1);
+    const auto block = ReadFile(rig.BackingFile());   // the mapping is gone, its file stays
+    EXPECT_EQ(block[708], MAILBOX_DONE);
+    EXPECT_EQ(block[709], 0);
+    EXPECT_EQ(rig.road->FrameCount(), 1u);
 }
