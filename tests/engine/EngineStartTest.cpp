@@ -3,6 +3,7 @@
 // and the refused starts.
 
 #include "platform/FileMapping.h"
+#include "platform/NamedEvent.h"
 #include "platform/NamedObject.h"
 #include "platform/RuntimeDir.h"
 #include "server/engine/ShareBlockDefaults.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <sys/stat.h>
+#include <thread>
 
 using enginefakes::EngineRig;
 using namespace std::chrono_literals;
@@ -177,6 +179,42 @@ TEST(EngineStart, AttachedClientSeesTheRebuild)
     EXPECT_EQ(seen->pollNode[1], 1);
 }
 
+// A client that attaches the moment it can (the block mapped, "McuThreadEvent" waited on)
+// finds the start's reset done: a request it writes then is not wiped by it. The block in the
+// file has a request of an earlier run pending in mailbox 3, which the reset clears.
+TEST(EngineStart, ClientThatAttachesAtOnceFindsTheBlockReset)
+{
+    int caughtBeforeReset = 0;
+    for (int round = 0; round < 20; ++round) {
+        EngineRig rig;
+        auto old = std::make_unique<ShareBlock>();
+        RebuildShareBlock(*old);
+        old->SetMailboxState(3, MAILBOX_REQUEST);
+        WriteFile(rig.BackingFile(), std::vector<std::uint8_t>(reinterpret_cast<std::uint8_t*>(old.get()),
+                                                                reinterpret_cast<std::uint8_t*>(old.get()) + 79800));
+        std::atomic<bool> go{false};
+        std::atomic<int> seen{-1};
+        std::thread client([&] {
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (!go.load()) std::this_thread::yield();
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (!platform::NamedEvent::Open(PELOX_THREAD_EVENT_NAME)) continue;
+                auto view = platform::FileMapping::Open(PELOX_SHARE_NAME, SHARE_BLOCK_SIZE);
+                if (!view) continue;
+                seen = reinterpret_cast<ShareBlock*>(view->Data())->MailboxState(3);
+                return;
+            }
+        });
+        rig.Build();
+        go = true;
+        EXPECT_EQ(rig.Start(), 1);
+        client.join();
+        EXPECT_NE(seen.load(), -1);
+        if (seen.load() == MAILBOX_REQUEST) ++caughtBeforeReset;
+    }
+    EXPECT_EQ(caughtBeforeReset, 0) << "of 20 starts";
+}
+
 TEST(EngineStart, EverythingIsTheOwnersOnly)
 {
     EngineRig rig;
@@ -242,6 +280,18 @@ TEST(EngineStart, SecondEngineIsRefusedAndTheFirstGoesOn)
     EXPECT_EQ(second.Start(), 0);
     EXPECT_EQ(second.Share(), nullptr);
     EXPECT_TRUE(platform::NamedObjectExists(PELOX_THREAD_EVENT_NAME));
+
+    // A second engine on another backing file touches neither that file nor the name that
+    // clients map: they still reach the first engine's block.
+    rig.profile.WriteString("Files", "UserMap", "Other.map");
+    CMcuSio third(rig.profile, parts);
+    EXPECT_EQ(third.Start(), 0);
+    rig.profile.WriteString("Files", "UserMap", enginefakes::BACKING_FILE);
+    EXPECT_FALSE(std::filesystem::exists(rig.env.DataDir() / "Other.map"));
+    rig.Share().pollNode[77] = 1;
+    auto client = platform::FileMapping::Open(PELOX_SHARE_NAME, SHARE_BLOCK_SIZE);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(reinterpret_cast<ShareBlock*>(client->Data())->pollNode[77], 1) << "the first engine's block";
 
     rig.road->Standing(1, "01 01");
     ASSERT_EQ(rig.sio->RunLinkThread(), 1);
