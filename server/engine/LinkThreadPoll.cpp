@@ -90,7 +90,8 @@ void CMcuSio::PollingStep()
         kept = !MayDeleteEvent(r);
         if (!kept) {
             const std::uint8_t del[] = {s, cmds.del, 'D', 'E', 'L'};
-            Exchange(del, sizeof del);
+            const bool acknowledged = Exchange(del, sizeof del) == 1 && (gsmNode || rx_[RX_DID] == s);
+            events_->DeleteAnswered(s, acknowledged);
         }
         break;
     }
@@ -180,6 +181,8 @@ void CMcuSio::PollReaders(std::uint8_t controller)
             continue;
         const std::uint8_t del[] = {controller, CMD_RELAY, RELAYED_DELETE_LEN, sub,
                                     kind537 ? CMD_DELETE_EVENT : CMD_DELETE_EVENT_NET, 'D', 'E', 'L'};
-        Exchange(del, sizeof del);
+        const bool acknowledged =
+            Exchange(del, sizeof del) == 1 && (rx_[RX_INNER_DID] == sub || gsm_->HasModemPort(sub));
+        events_->ReaderDeleteAnswered(controller, sub, acknowledged);
     }
 }

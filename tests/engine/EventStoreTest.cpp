@@ -185,6 +185,35 @@ TEST_F(EventStoreTest, ReaderEventNames1995And2095)
     EXPECT_EQ(share->ringWrite, 1);
 }
 
+// An event whose "DEL" went unanswered and that its source offers again is reported stored
+// without a second record; once a delete is acknowledged an equal event is a new one. The
+// memory is per source: another node's or reader's equal event is stored.
+TEST_F(EventStoreTest, EventOfferedAgainAfterAnUnansweredDeleteIsStoredOnce)
+{
+    const auto file = Data() / "20080301.msg";
+    EXPECT_EQ(Store(kEvent), EventOutcome::Stored);
+    store->DeleteAnswered(UnacknowledgedDeletes::Node(5), false);
+    EXPECT_EQ(Store(kEvent), EventOutcome::Stored);
+    EXPECT_EQ(std::filesystem::file_size(file), 1 * MESSAGE_RECORD_SIZE);
+    EXPECT_EQ(share->ringWrite, 1) << "nor is it in the ring twice";
+    store->DeleteAnswered(UnacknowledgedDeletes::Node(5), false);
+    EXPECT_EQ(Store(kEvent, 6), EventOutcome::Stored) << "node 6";
+    EXPECT_EQ(std::filesystem::file_size(file), 2 * MESSAGE_RECORD_SIZE);
+    store->DeleteAnswered(UnacknowledgedDeletes::Node(5), true);
+    EXPECT_EQ(Store(kEvent), EventOutcome::Stored);
+    EXPECT_EQ(std::filesystem::file_size(file), 3 * MESSAGE_RECORD_SIZE);
+
+    share->networkForm = NET_FORM_318E;
+    share->readerType[4] = 1;
+    const auto reply = FromHex("1E 04 47 0A 01 1E 0F 08 07 01 03 08 00 01 2C 20");
+    EXPECT_TRUE(store->StoreReaderEvent(4, 9, reply));
+    store->DeleteAnswered(UnacknowledgedDeletes::Reader(4, 9), false);
+    EXPECT_TRUE(store->StoreReaderEvent(4, 9, reply));
+    EXPECT_EQ(std::filesystem::file_size(file), 4 * MESSAGE_RECORD_SIZE);
+    EXPECT_TRUE(store->StoreReaderEvent(4, 10, reply)) << "another reader";
+    EXPECT_EQ(std::filesystem::file_size(file), 5 * MESSAGE_RECORD_SIZE);
+}
+
 TEST_F(EventStoreTest, ReaderEventWithMonth0UpdatesNoAttendanceFile)
 {
     share->networkForm = NET_FORM_318E;
