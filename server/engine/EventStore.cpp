@@ -5,6 +5,7 @@
 #include "server/engine/EventRingWriter.h"
 
 #include "platform/PathJoin.h"
+#include "platform/RuntimeDir.h"
 
 #include <utility>
 
@@ -45,12 +46,15 @@ EventStoreSettings EventStoreSettings::FromProfile(const platform::Profile& prof
     s.dataFolder = profile.GetString("Files", "Path");
     s.backup = profile.GetInt("Files", "CHECK_BACKUP", 0) != 0;
     s.backupFolder = profile.GetString("Files", "BACKUP_PATH");
+    const std::filesystem::path runtime = platform::RuntimeDir();
+    if (!runtime.empty()) s.unacknowledgedFile = runtime / UNACKNOWLEDGED_DELETES_FILE;
     return s;
 }
 
 EventStore::EventStore(EventStoreSettings settings, const platform::Clock& clock, platform::NamedSemaphore& msgServer,
                        ShareBlock& share, RetrySleep sleep)
-    : settings_(std::make_shared<const EventStoreSettings>(std::move(settings))), clock_(clock), msgServer_(msgServer), share_(share), sleep_(std::move(sleep))
+    : settings_(std::make_shared<const EventStoreSettings>(std::move(settings))), clock_(clock), msgServer_(msgServer), share_(share), sleep_(std::move(sleep)),
+      unacknowledged_(settings_->unacknowledgedFile)
 {
 }
 

@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -40,6 +41,9 @@ inline constexpr OpenAttempts SYSTEM_BACKUP_OPEN{1, std::chrono::milliseconds(0)
 // Opens of an attendance file: every 2 ms, for as long in all as an event's message file.
 inline constexpr OpenAttempts DUTY_FILE_OPEN{100, std::chrono::milliseconds(2)};
 
+// In the runtime folder: the events whose delete went unanswered (UnacknowledgedDeletes).
+inline constexpr const char* UNACKNOWLEDGED_DELETES_FILE = "UnacknowledgedDeletes";
+
 // Folders and switches from the profile "537Server".
 struct EventStoreSettings {
     std::string dataFolder;    // Files/Path
@@ -48,6 +52,9 @@ struct EventStoreSettings {
     // fdatasync an event's record in the data folder before it may be deleted from the
     // controller, whose copy is then gone. Off only for measurements.
     bool syncEvents = true;
+    // Where the events whose delete went unanswered are kept across a crash (the runtime
+    // folder); empty: in memory only.
+    std::filesystem::path unacknowledgedFile;
 
     static EventStoreSettings FromProfile(const platform::Profile& profile);
 };
