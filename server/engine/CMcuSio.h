@@ -118,11 +118,11 @@ public:
 
     // --- Engine start and stop (user-interface thread) ---
 
-    // Starts the engine: the GSM road's port object, the shared block mapped from the file
-    // Files/Path + Files/UserMap as "VelmorShareMem" (rebuilt in place with its defaults, and
-    // Comm/Poll := 1 and polling on, when the file is of another size or lacks the layout
-    // mark), the per-start resets, "McuThreadEvent", "PeloxUser00Event", "McuMsgServer" and
-    // "VelmorSemaphore", the error log. The link thread is not yet running: RunLinkThread
+    // Starts the engine: the GSM road's port object, "PeloxUser00Event", "McuMsgServer" and
+    // "VelmorSemaphore", the shared block mapped from the file Files/Path + Files/UserMap
+    // (rebuilt in place with its defaults, and Comm/Poll := 1 and polling on, when the file is
+    // of another size or lacks the layout mark), the per-start resets, and only then what a
+    // client waits for: "McuThreadEvent" and the block's name "VelmorShareMem"; the error log. The link thread is not yet running: RunLinkThread
     // starts it. Returns 1; 0 when the GSM road has no port object, a profile value is
     // missing, the data folder does not fit the block's dataPath (259 bytes at most), the
     // backing file cannot be opened, made the owner's only or mapped, or an object cannot be
