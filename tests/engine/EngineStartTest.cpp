@@ -196,7 +196,7 @@ TEST(EngineStart, ClientThatAttachesAtOnceFindsTheBlockReset)
         std::atomic<int> seen{-1};
         std::thread client([&] {
             const auto deadline = std::chrono::steady_clock::now() + 10s;
-            while (!go.load()) std::this_thread::yield();
+            while (!go.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
             while (std::chrono::steady_clock::now() < deadline) {
                 if (!platform::NamedEvent::Open(PELOX_THREAD_EVENT_NAME)) continue;
                 auto view = platform::FileMapping::Open(PELOX_SHARE_NAME, SHARE_BLOCK_SIZE);
