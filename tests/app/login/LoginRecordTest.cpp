@@ -145,9 +145,9 @@ TEST_F(RecordRig, FileHeldByAnotherWriterIsTriedTenTimesThenGivenUp)
     auto held = MessageFile::Open(env.DataDir() / "20240517.msg", {1, std::chrono::milliseconds(0)});
     ASSERT_TRUE(held);
     EXPECT_EQ(login.AppendRecord(EV_LOGIN), 0);
-    // Each attempt waits 1 s for the lock in 1 ms steps; a pause after each failed attempt
+    // Each attempt waits 100 ms for the lock in 1 ms steps; a pause after each failed attempt
     // but the last.
-    EXPECT_EQ(sleeps, 10 * 1000 + 9);
+    EXPECT_EQ(sleeps, 10 * 100 + 9);
     EXPECT_EQ(fs::file_size(env.DataDir() / "20240517.msg"), 0u);
     held.reset();
     EXPECT_EQ(login.AppendRecord(EV_LOGIN), 1);
