@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,21 +47,37 @@ bool CopyAll(int from, int to)
 
 } // namespace
 
-bool ReplaceFileAtomically(const fs::path& target, std::string_view content, unsigned mode)
+namespace {
+
+// The new file's descriptor when `keepLocked`, else it is closed (0); -1 on failure.
+int Replace(const fs::path& target, std::string_view content, unsigned mode, bool keepLocked)
 {
     const fs::path folder = FolderOf(target);
     std::string tmp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    UniqueFd fd(::mkostemp(tmp.data(), O_CLOEXEC));   // created 0600
-    if (!fd.Valid()) return false;
-    bool ok = detail::WriteAll(fd.Get(), content.data(), content.size()) &&
+    UniqueFd fd(::mkostemp(tmp.data(), O_CLOEXEC));   // created 0600, read-write
+    if (!fd.Valid()) return -1;
+    bool ok = (!keepLocked || ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) &&
+              detail::WriteAll(fd.Get(), content.data(), content.size()) &&
               ::fchmod(fd.Get(), static_cast<mode_t>(mode)) == 0 && ::fsync(fd.Get()) == 0;
-    ok = ::close(fd.Release()) == 0 && ok;
+    if (!keepLocked) ok = ::close(fd.Release()) == 0 && ok;
     if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) {
         ::unlink(tmp.c_str());
-        return false;
+        return -1;
     }
     SyncFolder(folder);
-    return true;
+    return keepLocked ? fd.Release() : 0;
+}
+
+} // namespace
+
+bool ReplaceFileAtomically(const fs::path& target, std::string_view content, unsigned mode)
+{
+    return Replace(target, content, mode, false) == 0;
+}
+
+int ReplaceFileAtomicallyLocked(const fs::path& target, std::string_view content, unsigned mode)
+{
+    return Replace(target, content, mode, true);
 }
 
 bool KeepFileAside(const fs::path& path, fs::path* kept)

@@ -12,6 +12,10 @@ namespace platform {
 // and renamed over it, then the folder fsync'd. True on success; on failure the target is as
 // it was and no temporary file is left.
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view content, unsigned mode = 0600);
+// The same, keeping the new file: its descriptor (read-write), with an exclusive flock taken
+// before the rename, so that no other writer can take the new file first; -1 on failure. The
+// caller closes it.
+int ReplaceFileAtomicallyLocked(const std::filesystem::path& target, std::string_view content, unsigned mode);
 
 // Copies `path` beside itself as "<name>.kept-YYYYMMDD-hhmmss" (a number added when that is
 // taken), owner-only since it may hold secrets, and fsync'd. True when copied, and when there

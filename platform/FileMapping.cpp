@@ -43,9 +43,15 @@ std::string ReadRecord(std::string_view name)
 std::unique_ptr<FileMapping> FileMapping::Create(std::string_view name, const std::filesystem::path& file,
                                                  std::size_t size, long long* previousSize)
 {
-    if (size == 0 || file.empty()) return nullptr;
-    auto lock = detail::OpenObjectFile(name, true);
-    if (!lock.Valid()) return nullptr;
+    auto m = CreateUnpublished(name, file, size, previousSize);
+    if (!m || !m->Publish()) return nullptr;
+    return m;
+}
+
+std::unique_ptr<FileMapping> FileMapping::CreateUnpublished(std::string_view name, const std::filesystem::path& file,
+                                                            std::size_t size, long long* previousSize)
+{
+    if (size == 0 || file.empty() || detail::ObjectPath(name).empty()) return nullptr;
 
     long long before = -1;
     detail::UniqueFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600));
@@ -62,17 +68,28 @@ std::unique_ptr<FileMapping> FileMapping::Create(std::string_view name, const st
 
     std::error_code ec;
     const auto absolute = std::filesystem::canonical(file, ec);
-    if (ec || !ReplaceFileAtomically(detail::ObjectPath(name, kRecordSuffix), absolute.string())) return nullptr;
+    if (ec) return nullptr;
 
     std::uint8_t* data = MapShared(fd.Get(), size);
     if (!data) return nullptr;
     std::unique_ptr<FileMapping> m(new FileMapping());
+    m->name_ = std::string(name);
+    m->absolutePath_ = absolute.string();
     m->data_ = data;
     m->size_ = size;
     m->fileFd_ = std::move(fd);
-    m->lockFd_ = std::move(lock);
     if (previousSize) *previousSize = before;
     return m;
+}
+
+bool FileMapping::Publish()
+{
+    if (lockFd_.Valid()) return true;
+    if (name_.empty()) return false;
+    auto lock = detail::OpenObjectFile(name_, true);
+    if (!lock.Valid() || !ReplaceFileAtomically(detail::ObjectPath(name_, kRecordSuffix), absolutePath_)) return false;
+    lockFd_ = std::move(lock);
+    return true;
 }
 
 std::unique_ptr<FileMapping> FileMapping::Open(std::string_view name, std::size_t size)

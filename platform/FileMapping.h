@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -19,6 +20,13 @@ public:
     // read-write; registers `name`. Null on failure.
     static std::unique_ptr<FileMapping> Create(std::string_view name, const std::filesystem::path& file,
                                                std::size_t size, long long* previousSize = nullptr);
+    // The same without registering `name`: no other program can open the mapping (nor is the
+    // name record of a live mapping of that name touched) until Publish. Null on failure.
+    static std::unique_ptr<FileMapping> CreateUnpublished(std::string_view name, const std::filesystem::path& file,
+                                                          std::size_t size, long long* previousSize = nullptr);
+    // Registers the name of a mapping made by CreateUnpublished: its presence and the name
+    // record that points Open at this file. True when done (also when already published).
+    bool Publish();
     // Maps the file registered under `name`; null when none is registered by a live creator
     // or the file is shorter than `size`.
     static std::unique_ptr<FileMapping> Open(std::string_view name, std::size_t size);
@@ -33,6 +41,8 @@ public:
 
 private:
     FileMapping() = default;
+    std::string name_;
+    std::string absolutePath_;   // of the backing file, for the name record
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
     detail::UniqueFd fileFd_;

@@ -1,5 +1,6 @@
 #include "records/DutyFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/PathJoin.h"
 
 #include <algorithm>
@@ -13,6 +14,9 @@
 #include <utility>
 
 namespace {
+
+// Read by programs outside the system.
+constexpr unsigned DUTY_FILE_MODE = 0644;
 
 std::string NewRecords(int count)
 {
@@ -38,18 +42,6 @@ bool ReadAt(int fd, void* buf, std::size_t n, off_t at)
     return true;
 }
 
-bool WriteAll(int fd, const char* p, std::size_t n)
-{
-    while (n > 0) {
-        const ssize_t r = ::write(fd, p, n);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= static_cast<std::size_t>(r);
-    }
-    return true;
-}
-
 bool IsOldFormLength(long long length)
 {
     return std::any_of(std::begin(DUTY_USER_CHOICES), std::end(DUTY_USER_CHOICES),
@@ -69,7 +61,7 @@ std::optional<DutyFile> DutyFile::Open(const std::filesystem::path& path, OpenAt
                                        const RetrySleep& sleep)
 {
     for (int i = 0; i < attempts.count; ++i) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, DUTY_FILE_MODE);
         if (fd >= 0) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return DutyFile(fd, path);
             ::close(fd);
@@ -155,17 +147,8 @@ bool DutyFile::Write(int user, const DutyRecord& r)
 
 bool DutyFile::Replace(const std::string& content)
 {
-    std::filesystem::path temp = path_;
-    temp += ".tmp" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = platform::ReplaceFileAtomicallyLocked(path_, content, DUTY_FILE_MODE);
     if (fd < 0) return false;
-    const bool written = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && WriteAll(fd, content.data(), content.size()) &&
-                         ::fsync(fd) == 0 && ::rename(temp.c_str(), path_.c_str()) == 0;
-    if (!written) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    }
     ::close(fd_);
     fd_ = fd;
     return true;

@@ -56,8 +56,9 @@ public:
 
 private:
     DutyFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-    // Replaces the file by `content` through a synced temporary file and a rename; on success
-    // this object holds the new file (with its lock).
+    // Replaces the file by `content` with the platform's atomic replace (a synced temporary
+    // file renamed over it, the folder synced); on success this object holds the new file,
+    // locked before the rename.
     bool Replace(const std::string& content);
 
     int fd_ = -1;

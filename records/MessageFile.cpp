@@ -23,8 +23,14 @@ std::optional<MessageFile> MessageFile::Open(const std::filesystem::path& path, 
     for (int i = 0; i < attempts.count; ++i) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return MessageFile(fd);
+            for (auto waited = std::chrono::milliseconds(0);; waited += MESSAGE_LOCK_POLL) {
+                if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return MessageFile(fd);
+                if (errno != EWOULDBLOCK || waited >= attempts.lockWait) break;
+                sleep(MESSAGE_LOCK_POLL);
+            }
+            const int err = errno;
             ::close(fd);
+            errno = err;   // the caller may say why
         }
         if (i + 1 < attempts.count) sleep(attempts.pause);
     }

@@ -4,9 +4,13 @@
 // import, the alarm-panel gateway) appends through this class, so that
 //   - a record is written whole with one write, or not at all: a short write is cut off
 //     again, and the file stays a sequence of whole records;
-//   - a file is held by one writer at a time: an exclusive flock taken without waiting
-//     stands in for the share mode "others may read but not write", so an open "fails"
-//     while another writer holds the file, and the callers' attempts absorb it.
+//   - a file is held by one writer at a time: an exclusive flock stands in for the share
+//     mode "others may read but not write", so an open "fails" while another writer holds
+//     the file, and the callers' attempts absorb it.
+// Every writer either holds "McuMsgServer" around its append (the link thread, Kestrin's
+// gateway, and the message import must too) or, like the login records, which may be written
+// without it, waits for the writers' lock within a bound (OpenAttempts::lockWait): so no
+// writer's hold makes another's append fail.
 // Opening and appending never block beyond the caller's bounded attempts.
 
 #include "records/MessageRecord.h"
@@ -22,8 +26,9 @@ public:
     static std::filesystem::path PathFor(std::string_view folder, int year, int month, int day);
 
     // Opens (creating it when missing, never truncating) and takes the writers' lock, trying
-    // up to attempts.count times with attempts.pause after each failure. Empty when no
-    // attempt succeeded: the folder is missing or another writer holds the file.
+    // up to attempts.count times with attempts.pause after each failure; an attempt that finds
+    // the file held waits up to attempts.lockWait for it. Empty when no attempt succeeded:
+    // the folder is missing or another writer holds the file (errno tells which).
     static std::optional<MessageFile> Open(const std::filesystem::path& path, OpenAttempts attempts,
                                            const RetrySleep& sleep = RealSleep);
 

@@ -9,7 +9,14 @@
 struct OpenAttempts {
     int count = 1;
     std::chrono::milliseconds pause{0};
+    // A message file that opens while another writer holds it: how long an attempt waits for
+    // the writers' lock (in steps of MESSAGE_LOCK_POLL) before it fails. 0 for writers that
+    // hold "McuMsgServer", which no other holder can be inside an append.
+    std::chrono::milliseconds lockWait{0};
 };
+
+// The step of an attempt's wait for the writers' lock.
+inline constexpr std::chrono::milliseconds MESSAGE_LOCK_POLL{1};
 
 // The pause after a failed attempt; tests pass one that only counts.
 using RetrySleep = std::function<void(std::chrono::milliseconds)>;

@@ -3,6 +3,7 @@
 // protocol, never what the code under test expects.
 
 #include <chrono>
+#include <cstdint>
 
 enum class SimFaultKind {
     None,
@@ -12,6 +13,7 @@ enum class SimFaultKind {
     ExtraByte,  // one byte more after SUM (SIM_EXTRA_BYTE)
     SlowBytes,  // the reply's bytes with `gap` between each two
     WrongCode,  // reply code changed: RSP_ACK <-> RSP_DATA, RSP_ERROR -> RSP_ACK, others -> RSP_ERROR
+    Lost,       // the request is lost on the line: the node neither takes it nor answers
 };
 
 struct SimFault {
@@ -19,4 +21,5 @@ struct SimFault {
     int times = -1;                           // replies it applies to; -1 = until switched off
                                               // (a silenced reply counts as one)
     std::chrono::milliseconds gap{50};        // SlowBytes only
+    std::uint8_t ctl = 0;                     // Lost only: 0 every request, else only those with this CTL
 };

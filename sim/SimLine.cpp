@@ -45,6 +45,8 @@ struct SimLine::Impl {
     void HandleFrame(const std::uint8_t* frame, std::size_t size);
     // Takes the fault for one reply of `node`, counting `times` down.
     SimFault TakeFault(std::uint8_t node);
+    // True (and the fault counted down) when the node's fault loses this request.
+    bool TakeLostRequest(std::uint8_t node, std::uint8_t ctl);
     // Writes all bytes, waiting for room within REPLY_WRITE_TIMEOUT; false when given up.
     bool WriteAll(const std::uint8_t* data, std::size_t n) const;
     bool Send(const std::vector<std::uint8_t>& bytes, const SimFault& fault);
@@ -137,11 +139,21 @@ bool SimLine::Impl::Send(const std::vector<std::uint8_t>& bytes, const SimFault&
     return true;
 }
 
+bool SimLine::Impl::TakeLostRequest(std::uint8_t node, std::uint8_t ctl)
+{
+    std::lock_guard lock(mutex);
+    auto it = faults.find(node);
+    if (it == faults.end() || it->second.kind != SimFaultKind::Lost) return false;
+    if (it->second.ctl != 0 && it->second.ctl != ctl) return false;
+    if (it->second.times > 0 && --it->second.times == 0) faults.erase(it);
+    return true;
+}
+
 SimFault SimLine::Impl::TakeFault(std::uint8_t node)
 {
     std::lock_guard lock(mutex);
     auto it = faults.find(node);
-    if (it == faults.end()) return {};
+    if (it == faults.end() || it->second.kind == SimFaultKind::Lost) return {};
     SimFault f = it->second;
     if (it->second.times > 0 && --it->second.times == 0) faults.erase(it);
     return f;
@@ -160,6 +172,11 @@ void SimLine::Impl::HandleFrame(const std::uint8_t* frame, std::size_t size)
     }
     std::vector<std::uint8_t> reply;
     std::uint8_t answering = 0;
+    if (n >= FRAME_MIN_BODY && TakeLostRequest(body[0], body[1])) {
+        std::lock_guard lock(mutex);
+        ++stats.unanswered;
+        return;
+    }
     if (n >= FRAME_MIN_BODY) {
         const std::uint8_t did = body[0];
         std::uint64_t dropped = 0;

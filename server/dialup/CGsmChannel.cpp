@@ -102,7 +102,7 @@ bool CGsmChannel::Dial(int portIndex)
     std::string collected;
     DialVerdict verdict;
     std::size_t brought = std::min<std::size_t>(count, reply_.size());
-    for (int pass = 0; pass < GSM_DIAL_PASSES; ++pass) {
+    for (int pass = 0; pass < GSM_DIAL_PASSES && !StopRequested(); ++pass) {
         const std::size_t room = GSM_COLLECT_MAX - collected.size();
         collected.append(reinterpret_cast<const char*>(reply_.data()), std::min(brought, room));
         verdict = JudgeDialReply(collected);
@@ -128,7 +128,9 @@ bool CGsmChannel::Dial(int portIndex)
     if (verdict.state == DialReplyState::Failed) Popup(TITLE_DIALING, ModemResultText(verdict.code));
     // A modem that gave no result, a CONNECT we do not take or a call still in progress may
     // hold a call: it is put on hook before the port goes, so no call stays up unseen.
-    if (verdict.state == DialReplyState::Incomplete || ModemResultMayLeaveCallUp(verdict.code)) HangUpModem(true);
+    // On a stop no call is up yet: "ATH" alone ends the dial.
+    if (verdict.state == DialReplyState::Incomplete || ModemResultMayLeaveCallUp(verdict.code))
+        HangUpModem(!StopRequested());
     ClosePort();
     connected_ = false;
     return false;
@@ -159,7 +161,7 @@ void CGsmChannel::HangUpModem(bool mayBeUp)
     env_.api->ReadPComm(env_.port, reply_.data(), &discard);
 
     bool up = mayBeUp;
-    for (int attempt = 0; attempt < GSM_ESCAPE_ATTEMPTS && up; ++attempt) {
+    for (int attempt = 0; attempt < GSM_ESCAPE_ATTEMPTS && up && !StopRequested(); ++attempt) {
         Sleep(GSM_ESCAPE_GUARD);
         std::memcpy(command_.data(), AT_ESCAPE.data(), AT_ESCAPE.size());
         auto count = static_cast<std::uint16_t>(AT_ESCAPE.size());
@@ -187,7 +189,7 @@ void CGsmChannel::HangUpModem(bool mayBeUp)
 
 void CGsmChannel::HangUp()
 {
-    if (!env_.port || !env_.api) return;
+    if (!env_.port || !env_.api || (connected_ && StopRequested())) return;
     HangUpModem(connected_);
     Popup(TITLE_CONNECTION, TEXT_HANGUP);
 }

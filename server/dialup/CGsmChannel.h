@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ struct GsmChannelEnv {
     const platform::Clock* clock = nullptr;
     LinkSleeper* sleeper = nullptr;
     const GsmShellSlot* shell = nullptr;    // the main frame: popups and the tray icon
+    // True once the link thread is asked to end; null or empty: never.
+    const std::function<bool()>* stopRequested = nullptr;
 };
 
 // The waits of the modem conversation.
@@ -69,7 +72,9 @@ public:
     // IDI_LINK_ERROR. Link thread.
     bool Exchange(const std::uint8_t* request, std::uint8_t* reply, std::size_t replySize, std::uint16_t& count);
     // Ends the call: "+++" after the guard time (up to five times, until the modem answers),
-    // then "ATH", and shows the hang-up popup. The port stays open. Link thread.
+    // then "ATH", and shows the hang-up popup. The port stays open. Link thread. Once the link
+    // thread is asked to end, a call that is up is left as it is: the engine's end hangs up
+    // every connected channel (with the stop check cleared).
     void HangUp();
 
     // --- What the GSM table sets (engine start, before the link thread runs) ---
@@ -95,6 +100,7 @@ public:
 
 private:
     int NowMinute() const;
+    bool StopRequested() const { return env_.stopRequested && *env_.stopRequested && (*env_.stopRequested)(); }
     void Sleep(std::chrono::milliseconds d) const;
     // Sends an AT command line in raw mode and collects its reply until a read brings
     // nothing; false when nothing came within the library's reply wait.

@@ -32,12 +32,13 @@ GsmChannels::GsmChannels(std::shared_ptr<PeloxCommApi> api, std::shared_ptr<cons
             return folder.empty() ? std::filesystem::path() : platform::JoinPath(folder, GSM_TABLE_FILE);
         };
     }
-    const GsmChannelEnv env{api_.get(), nullptr, clock_.get(), sleeper_.get(), &shell_};
+    const GsmChannelEnv env{api_.get(), nullptr, clock_.get(), sleeper_.get(), &shell_, &stopRequested_};
     for (auto& ch : channels_) ch.Attach(env);
 }
 
 GsmChannels::~GsmChannels()
 {
+    stopRequested_ = nullptr;   // the calls still up are ended in full
     HangUpAll();
     for (auto& ch : channels_) ch.Detach();
     if (port_) api_->DeletePPort(port_);
@@ -47,7 +48,7 @@ int GsmChannels::Start()
 {
     if (!port_) port_ = api_->CreatePPort();
     if (!port_) return 0;
-    const GsmChannelEnv env{api_.get(), port_, clock_.get(), sleeper_.get(), &shell_};
+    const GsmChannelEnv env{api_.get(), port_, clock_.get(), sleeper_.get(), &shell_, &stopRequested_};
     for (auto& ch : channels_) {
         ch.Attach(env);
         ch.Reset();

@@ -70,6 +70,10 @@ public:
     // outside the dial times (CMD_POLL_EVENT in forms 0 and 1, CMD_POLL_EVENT_NET in 2 and 3).
     // Unset: form 1.
     void SetNetworkFormSource(std::function<std::int32_t()> form);
+    // True once the link thread is asked to end: dials and hang-ups end between their steps
+    // (CGsmChannel). Set while no link thread runs; null: never. Cleared before the
+    // destructor's hang-up.
+    void SetStopCheck(std::function<bool()> stopRequested) { stopRequested_ = std::move(stopRequested); }
 
     // --- GsmRoad (link thread) ---
     // True for a node 0..254 whose channel has a modem port.
@@ -112,5 +116,6 @@ private:
     mutable std::mutex formMutex_;
     std::function<std::int32_t()> form_;
 
+    std::function<bool()> stopRequested_;
     std::array<CGsmChannel, GSM_CHANNELS> channels_;
 };

@@ -51,6 +51,7 @@ void CMcuSio::ApplyParts(Parts parts)
     if (!gsm_) {
         gsmChannels_ = std::make_shared<GsmChannels>(nullptr, clock_, sleeper_);
         gsmChannels_->SetNetworkFormSource([this] { return NetworkFormCopy(); });
+        gsmChannels_->SetStopCheck([this] { return StopRequested(); });
         gsm_ = gsmChannels_;
     }
     tapi_.reset();
@@ -83,6 +84,7 @@ CMcuSio::~CMcuSio()
         linkThread_.join();
     }
     ReleaseObjects();
+    if (gsmChannels_) gsmChannels_->SetStopCheck(nullptr);   // it refers to this engine
 }
 
 void CMcuSio::ShowSystemError(int code)

@@ -121,12 +121,12 @@ public:
 
     // --- Engine start and stop ---
 
-    // Starts the engine: the GSM road's port object, the shared block mapped from the file
-    // Files/Path + Files/UserMap as "VelmorShareMem" (rebuilt in place with its defaults, and
-    // Comm/Poll := 1 and polling on, when the file is of another size or lacks the layout
-    // mark), the per-start resets, "McuThreadEvent", "PeloxUser00Event", "McuMsgServer" and
-    // "VelmorSemaphore", the error log. The link thread is not yet running: RunLinkThread
-    // starts it. Returns 1; 0 when the GSM road has no port object, a profile value is
+    // Starts the engine: the GSM road's port object, "PeloxUser00Event", "McuMsgServer" and
+    // "VelmorSemaphore", the shared block mapped from the file Files/Path + Files/UserMap
+    // (rebuilt in place with its defaults, and Comm/Poll := 1 and polling on, when the file is
+    // of another size or lacks the layout mark), the per-start resets, and only then what a
+    // client waits for: "McuThreadEvent" and the block's name "VelmorShareMem"; the error log.
+    // The link thread is not yet running: RunLinkThread starts it. Returns 1; 0 when the GSM road has no port object, a profile value is
     // missing, the data folder does not fit the block's dataPath (259 bytes at most), the
     // backing file cannot be opened, made the owner's only or mapped, or an object cannot be
     // created (another engine runs); then nothing stays open. Also 0 while a link thread runs.
@@ -232,6 +232,9 @@ public:
     // counts as acknowledged; the thread must then do no exchange in this pass. False when not
     // paused.
     bool AcknowledgePause();
+    // True once Stop has asked the link thread to end (until the next Start): its loops over
+    // nodes, readers and attempts end between two exchanges then. Any thread.
+    bool StopRequested() const { return !keepRunning_.load(); }
 
     // --- Roads ---
 
@@ -259,11 +262,12 @@ private:
     void ApplyParts(Parts parts);
     // The event store the link thread hands events to. Not while the link thread runs.
     void SetEventSink(std::shared_ptr<EventSink> sink);
-    // SendFrame's TCP/IP road: one exchange of a framed request with a node over TCP/IP (the frame may be a re-addressed
-    // copy of the transmit buffer). 1 when a good reply frame is in the receive buffer.
+    // SendFrame's TCP/IP road: one exchange of a framed request with a node (the frame may be
+    // a re-addressed copy of the transmit buffer). 1 when a good reply frame is in the receive
+    // buffer.
     int TcpTransact(const std::uint8_t* frame, std::size_t count, std::uint32_t address, std::int32_t port);
-    // SendFrame's request-file road with the count bytes of the framed request in the transmit buffer:
-    // link state := 2, then the road, which switches the icons and reports through
+    // SendFrame's request-file road with the count bytes of the framed request in the transmit
+    // buffer: link state Waiting, then the road, which switches the icons and reports through
     // ShowSystemError. 1 when a good reply frame from the node asked is in the receive buffer.
     int ClientTransact(std::size_t count);
     bool LinkQuiet() const;   // with pauseMutex_ held

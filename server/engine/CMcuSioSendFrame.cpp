@@ -123,6 +123,7 @@ int CMcuSio::SendBroadcast(std::size_t n, std::size_t count, std::int32_t form)
         bool kept = false;
         std::array<std::uint8_t, BROADCAST_REPLY_KEPT> keptReply{};
         for (unsigned node = 0; node <= LAST_NODE; ++node) {
+            if (StopRequested()) return 0;   // cut short: it reached only some of the nodes
             const auto nd = static_cast<std::uint8_t>(node);
             if (gsm_->HasModemPort(nd)) continue;
             if (share_->tcpNode[node] == 0) continue;

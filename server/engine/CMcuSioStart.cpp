@@ -47,19 +47,21 @@ int CMcuSio::Start()
     if (!gsm_->Start()) return 0;
     consecutiveFailures_.store(0);
 
-    // Opened or created, and sized in place: a client that has the block mapped keeps seeing
-    // it through a rebuild.
-    const std::filesystem::path file = platform::JoinPath(folder, name);
-    long long before = -1;
-    auto mapping = platform::FileMapping::Create(PELOX_SHARE_NAME, file, SHARE_BLOCK_SIZE, &before);
-    if (!mapping || !MakeOwnerOnly(file)) return 0;
-    auto* share = reinterpret_cast<ShareBlock*>(mapping->Data());
-
-    auto threadEvent = platform::NamedEvent::Create(PELOX_THREAD_EVENT_NAME);
+    // "PeloxUser00Event" has one live creator at most: a second engine stops here, before it
+    // touches any file or name that the first one's clients use.
     auto serverEvent = platform::NamedEvent::Create(PELOX_SERVER_EVENT_NAME);
     auto msgSemaphore = platform::NamedSemaphore::Create(PELOX_MESSAGE_SEMAPHORE);
     auto requestSemaphore = platform::NamedSemaphore::Create(PELOX_REQUEST_SEMAPHORE);
-    if (!threadEvent || !serverEvent || !msgSemaphore || !requestSemaphore) return 0;
+    if (!serverEvent || !msgSemaphore || !requestSemaphore) return 0;
+
+    // Opened or created, and sized in place: a client that has the block mapped keeps seeing
+    // it through a rebuild. Not yet published: a client that attaches now would write into
+    // mailboxes that the reset below clears.
+    const std::filesystem::path file = platform::JoinPath(folder, name);
+    long long before = -1;
+    auto mapping = platform::FileMapping::CreateUnpublished(PELOX_SHARE_NAME, file, SHARE_BLOCK_SIZE, &before);
+    if (!mapping || !MakeOwnerOnly(file)) return 0;
+    auto* share = reinterpret_cast<ShareBlock*>(mapping->Data());
 
     if (!ShareBlockLayoutValid(*share, before)) {
         RebuildShareBlock(*share);
@@ -70,6 +72,10 @@ int CMcuSio::Start()
     networkFormCopy_.store(share->networkForm);
     Mirror(share->threadEvent, SHARE_THREAD_EVENT_MIRROR);
     Mirror(share->userEvent[0], SHARE_USER_EVENT_MIRROR);
+
+    // What a client waits for comes last: the thread event's waiter and the block's name.
+    auto threadEvent = platform::NamedEvent::Create(PELOX_THREAD_EVENT_NAME);
+    if (!threadEvent || !mapping->Publish()) return 0;
 
     {
         std::unique_lock life(lifeMutex_);

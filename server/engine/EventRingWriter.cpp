@@ -25,14 +25,17 @@ void WriteEventRing(ShareBlock& share, const MessageRecord& r)
     std::atomic_thread_fence(std::memory_order_release);
     const std::span<std::uint8_t> slot = share.RingRecord(k);
     std::memcpy(slot.data(), r.data(), slot.size());
-    SlotState(share, k).store(RING_VALID, std::memory_order_release);
 
+    // The slot is marked valid last: a reader that takes it and stores k + 1 must find k + 1
+    // already marked the end (the copy put record byte 98 on its state byte) and must not be
+    // taken for a reader 19 behind.
     const std::size_t next = (k + 1) % RING_SLOTS;
-    ringWrite.store(static_cast<std::int32_t>(next), std::memory_order_release);
     SlotState(share, next).store(RING_END, std::memory_order_release);
     for (std::int32_t& position : share.ringReader) {
         std::atomic_ref<std::int32_t> reader(position);
         if (reader.load(std::memory_order_relaxed) == static_cast<std::int32_t>(next))
             reader.store(static_cast<std::int32_t>((next + 1) % RING_SLOTS), std::memory_order_release);
     }
+    ringWrite.store(static_cast<std::int32_t>(next), std::memory_order_release);
+    SlotState(share, k).store(RING_VALID, std::memory_order_release);
 }

@@ -7,8 +7,8 @@
 #include "records/MessageRecord.h"
 #include "server/engine/ShareBlock.h"
 
-// Writes `r` at ringWrite: state RING_WRITING, the copy, state RING_VALID, ringWrite advanced
-// modulo 20, the new write slot's state RING_END, and every reader position equal to the new
-// ringWrite moved one slot on (a reader 19 records behind loses the oldest). A ringWrite
+// Writes `r` at ringWrite k: state RING_WRITING, the copy, slot k + 1 (modulo 20) marked
+// RING_END, every reader position equal to k + 1 moved one slot on (a reader 19 records behind
+// loses the oldest), ringWrite := k + 1, and only then slot k marked RING_VALID. A ringWrite
 // outside 0..19 (any client can write the block) is taken as 0. Called with "McuMsgServer" held.
 void WriteEventRing(ShareBlock& share, const MessageRecord& r);

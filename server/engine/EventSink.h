@@ -38,6 +38,12 @@ public:
     // A system record of `node` (EV_NODE_LOST 22, EV_NODE_BACK 23) in the message file of the
     // PC date. True when written.
     virtual bool WriteSystemRecord(std::uint8_t node, std::uint8_t code) = 0;
+
+    // Whether the node (or the reader behind a network controller) acknowledged the "DEL" of
+    // its event just stored. An event whose delete went unanswered comes again: the store
+    // then deletes it without storing it twice.
+    virtual void DeleteAnswered(std::uint8_t /*node*/, bool /*acknowledged*/) {}
+    virtual void ReaderDeleteAnswered(std::uint8_t /*controller*/, std::uint8_t /*sub*/, bool /*acknowledged*/) {}
 };
 
 // No store yet: nothing is stored, so nothing is deleted from the controllers.

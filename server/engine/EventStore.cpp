@@ -5,6 +5,7 @@
 #include "server/engine/EventRingWriter.h"
 
 #include "platform/PathJoin.h"
+#include "platform/RuntimeDir.h"
 
 #include <utility>
 
@@ -45,12 +46,15 @@ EventStoreSettings EventStoreSettings::FromProfile(const platform::Profile& prof
     s.dataFolder = profile.GetString("Files", "Path");
     s.backup = profile.GetInt("Files", "CHECK_BACKUP", 0) != 0;
     s.backupFolder = profile.GetString("Files", "BACKUP_PATH");
+    const std::filesystem::path runtime = platform::RuntimeDir();
+    if (!runtime.empty()) s.unacknowledgedFile = runtime / UNACKNOWLEDGED_DELETES_FILE;
     return s;
 }
 
 EventStore::EventStore(EventStoreSettings settings, const platform::Clock& clock, platform::NamedSemaphore& msgServer,
                        ShareBlock& share, RetrySleep sleep)
-    : settings_(std::make_shared<const EventStoreSettings>(std::move(settings))), clock_(clock), msgServer_(msgServer), share_(share), sleep_(std::move(sleep))
+    : settings_(std::make_shared<const EventStoreSettings>(std::move(settings))), clock_(clock), msgServer_(msgServer), share_(share), sleep_(std::move(sleep)),
+      unacknowledged_(settings_->unacknowledgedFile)
 {
 }
 
@@ -92,7 +96,8 @@ EventOutcome EventStore::StoreEvent(std::uint8_t node, std::span<const std::uint
         return EventOutcome::ErrorLogged;
     }
     const int year = 2000 + r.YearByte();
-    return StoreRecord(r, year, year, EVENT_FILE_OPEN) ? EventOutcome::Stored : EventOutcome::Kept;
+    return StoreOnce(UnacknowledgedDeletes::Node(node), r, year, year, EVENT_FILE_OPEN) ? EventOutcome::Stored
+                                                                                        : EventOutcome::Kept;
 }
 
 bool EventStore::StoreReaderEvent(std::uint8_t controller, std::uint8_t sub, std::span<const std::uint8_t> reply)
@@ -101,7 +106,15 @@ bool EventStore::StoreReaderEvent(std::uint8_t controller, std::uint8_t sub, std
         ConvertReaderEvent(EventReply(reply), controller, sub, share_.readerType[controller], clock_.Now());
     // The data folder's file takes years above 90 as 19xx; the backup copy is always 20xx.
     const int dataYear = r.YearByte() > 90 ? 1900 + r.YearByte() : 2000 + r.YearByte();
-    return StoreRecord(r, dataYear, 2000 + r.YearByte(), READER_FILE_OPEN);
+    return StoreOnce(UnacknowledgedDeletes::Reader(controller, sub), r, dataYear, 2000 + r.YearByte(), READER_FILE_OPEN);
+}
+
+bool EventStore::StoreOnce(std::uint32_t source, const MessageRecord& r, int dataYear, int backupYear,
+                           OpenAttempts attempts)
+{
+    if (!unacknowledged_.IsRepeat(source, r) && !StoreRecord(r, dataYear, backupYear, attempts)) return false;
+    unacknowledged_.Stored(source, r);
+    return true;
 }
 
 bool EventStore::StoreRecord(const MessageRecord& r, int dataYear, int backupYear, OpenAttempts attempts)

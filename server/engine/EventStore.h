@@ -14,6 +14,7 @@
 #include "records/MessageFile.h"
 #include "records/MessageRecord.h"
 #include "server/engine/ShareBlock.h"
+#include "server/engine/UnacknowledgedDeletes.h"
 
 #include "platform/Clock.h"
 #include "platform/NamedSemaphore.h"
@@ -21,6 +22,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -39,6 +41,9 @@ inline constexpr OpenAttempts SYSTEM_BACKUP_OPEN{1, std::chrono::milliseconds(0)
 // Opens of an attendance file: every 2 ms, for as long in all as an event's message file.
 inline constexpr OpenAttempts DUTY_FILE_OPEN{100, std::chrono::milliseconds(2)};
 
+// In the runtime folder: the events whose delete went unanswered (UnacknowledgedDeletes).
+inline constexpr const char* UNACKNOWLEDGED_DELETES_FILE = "UnacknowledgedDeletes";
+
 // Folders and switches from the profile "537Server".
 struct EventStoreSettings {
     std::string dataFolder;    // Files/Path
@@ -47,6 +52,9 @@ struct EventStoreSettings {
     // fdatasync an event's record in the data folder before it may be deleted from the
     // controller, whose copy is then gone. Off only for measurements.
     bool syncEvents = true;
+    // Where the events whose delete went unanswered are kept across a crash (the runtime
+    // folder); empty: in memory only.
+    std::filesystem::path unacknowledgedFile;
 
     static EventStoreSettings FromProfile(const platform::Profile& profile);
 };
@@ -84,6 +92,12 @@ public:
     // rule, no date check. True when stored: the event may be deleted. Link thread.
     bool StoreReaderEvent(std::uint8_t controller, std::uint8_t sub, std::span<const std::uint8_t> reply);
 
+    // The answer to the "DEL" of the source's event (UnacknowledgedDeletes::Node or Reader)
+    // that was just stored. Unacknowledged, the event is remembered: when the same source
+    // offers it again, StoreEvent and StoreReaderEvent report it stored without storing it
+    // again, so that it is deleted once more. Link thread.
+    void DeleteAnswered(std::uint32_t source, bool acknowledged) { unacknowledged_.DeleteAnswered(source, acknowledged); }
+
     // EV_NODE_LOST or EV_NODE_BACK of `node` into the message file of the PC date (and the
     // backup copy). True when it reached the data folder's file. Link thread.
     bool WriteSystemRecord(std::uint8_t node, std::uint8_t code);
@@ -106,6 +120,9 @@ private:
     // Append, backup, attendance, ring with "McuMsgServer" held; false (nothing else done)
     // when the data folder's file did not take the record.
     bool StoreRecord(const MessageRecord& r, int dataYear, int backupYear, OpenAttempts attempts);
+    // StoreRecord, or nothing for the repeat of an event whose delete went unanswered; the
+    // record is then remembered until its delete is acknowledged.
+    bool StoreOnce(std::uint32_t source, const MessageRecord& r, int dataYear, int backupYear, OpenAttempts attempts);
 
     std::shared_ptr<const EventStoreSettings> CurrentSettings() const;
 
@@ -115,4 +132,5 @@ private:
     platform::NamedSemaphore& msgServer_;
     ShareBlock& share_;
     RetrySleep sleep_;
+    UnacknowledgedDeletes unacknowledged_;   // link thread
 };

@@ -24,6 +24,14 @@ public:
     {
         return store_.WriteSystemRecord(node, code);
     }
+    void DeleteAnswered(std::uint8_t node, bool acknowledged) override
+    {
+        store_.DeleteAnswered(UnacknowledgedDeletes::Node(node), acknowledged);
+    }
+    void ReaderDeleteAnswered(std::uint8_t controller, std::uint8_t sub, bool acknowledged) override
+    {
+        store_.DeleteAnswered(UnacknowledgedDeletes::Reader(controller, sub), acknowledged);
+    }
 
     EventStore& Store() { return store_; }
 

@@ -14,8 +14,8 @@ struct LinkClockState {
     std::atomic<bool> clockSyncRequest{false};
     // Passes that reached the polling stage while the clock check and polling were on.
     std::atomic<std::int32_t> passCounter{0};
-    // While set, every polling step first sets clocks; cleared when a node search wraps past
-    // node 254 with no clock-sync request.
+    // While set, every polling step first sets clocks; cleared when the node scan (the node
+    // search or the cursor's advance) wraps past node 254 with no clock-sync request.
     std::atomic<bool> clockSettingPending{false};
     // Settings/UpdateRTC1 and UpdateRTC2: minutes after midnight; both 0: none.
     std::atomic<std::int32_t> syncMinute1{0};

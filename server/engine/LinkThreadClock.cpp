@@ -3,7 +3,8 @@
 //
 // A clock setting is pending from the thread's start (clock check on) and from a clock-sync
 // request once the node scan has wrapped past node 254; it lasts for one whole scan, every
-// polling step setting clocks first, and ends when a node search wraps with no request.
+// polling step setting clocks first, and ends when the scan wraps with no request, be it in
+// the node search or in the cursor's advance past a polled node 254.
 
 #include "server/engine/CMcuSio.h"
 
@@ -68,6 +69,7 @@ void CMcuSio::SetClocks(std::uint8_t node, std::int32_t form)
     }
     if (form != NET_FORM_318E) return;   // forms 2 and 3 set no clock
     for (unsigned k = 0; k <= LAST_NETWORK_CONTROLLER; ++k) {
+        if (StopRequested()) return;   // between controllers: a stopped scan is always restarted
         if (share_->pollNode[k] == 0 || share_->tcpNode[k] != 0) continue;
         const auto nc = static_cast<std::uint8_t>(k);
         const std::uint8_t stop[] = {nc, CMD_MCU_STOP_SCAN};

@@ -73,7 +73,9 @@ void CMcuSio::AnswerMailbox(std::size_t i)
     if (n >= FRAME_MIN_BODY && n <= FRAME_MAX_BODY) {
         std::array<std::uint8_t, FRAME_MAX_BODY> payload{};
         std::memcpy(payload.data(), box + 2, n);
-        for (int attempt = 0; attempt < REQUEST_ATTEMPTS && !good; ++attempt) good = Exchange(payload.data(), n) == 1;
+        // A stop cuts the attempts short; the request is then answered with length 0.
+        for (int attempt = 0; attempt < REQUEST_ATTEMPTS && !good && !StopRequested(); ++attempt)
+            good = Exchange(payload.data(), n) == 1;
     }
 
     // Cleared first, so that a short answer shows nothing of an older one.

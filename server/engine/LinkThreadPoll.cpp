@@ -43,9 +43,12 @@ constexpr std::uint8_t READER_KIND_537E = 1;
 constexpr std::uint8_t RELAYED_POLL_LEN = 2;
 constexpr std::uint8_t RELAYED_DELETE_LEN = 5;
 
-// Receive-buffer positions of the reply frame.
+// Receive-buffer positions of the reply frame; a relayed reply has the inner LEN in place of
+// the DID, and the inner DID one byte later.
 constexpr std::size_t RX_LEN = 1;
+constexpr std::size_t RX_DID = 2;
 constexpr std::size_t RX_CODE = 3;
+constexpr std::size_t RX_INNER_DID = 3;
 
 } // namespace
 
@@ -60,32 +63,41 @@ void CMcuSio::PollingStep()
     if (!ChooseNode(s)) return;   // no polled node: nothing to do this pass
     const bool gsmNode = gsm_->HasModemPort(s);
     if (clockState_.clockSettingPending.load() && share_->pollNode[s] != 0 && !gsmNode) SetClocks(s, form);
+    if (StopRequested()) return;
 
     // Poll; an event whose date is invalid is polled again, and each reply judged anew.
     bool good = false;
     bool event = false;
+    bool kept = false;   // an event that was not stored, and so not deleted
     for (int rePolls = 0;;) {
         const std::uint8_t poll[] = {s, cmds.poll};
-        good = Exchange(poll, sizeof poll) == 1;
+        // A late reply of another node is no reply of this one: storing it as this node's and
+        // deleting would lose this node's event unread. A GSM call reaches its node alone.
+        good = Exchange(poll, sizeof poll) == 1 && (gsmNode || rx_[RX_DID] == s);
         const std::uint8_t len = rx_[RX_LEN];
         event = good && !(len == NOT_EVENT_LEN && rx_[NOT_EVENT_BYTE] == NOT_EVENT_MARK) &&
                 (form == NET_FORM_318E || len >= EVENT_MIN_LEN);
         if (!event) break;
         const EventSinkResult r = events_->StoreEvent(s, {rx_.data() + RX_LEN, static_cast<std::size_t>(len) + 1}, rePolls);
-        if (r == EventSinkResult::RePoll && rePolls < EVENT_REPOLLS_MAX) {
+        if (r == EventSinkResult::RePoll && rePolls < EVENT_REPOLLS_MAX && !StopRequested()) {
             ++rePolls;
             continue;
         }
-        if (MayDeleteEvent(r)) {
+        kept = !MayDeleteEvent(r);
+        if (!kept) {
             const std::uint8_t del[] = {s, cmds.del, 'D', 'E', 'L'};
-            Exchange(del, sizeof del);
+            const bool acknowledged = Exchange(del, sizeof del) == 1 && (gsmNode || rx_[RX_DID] == s);
+            events_->DeleteAnswered(s, acknowledged);
         }
         break;
     }
 
     if (event) {
         NodeAnswered(s);
-        if (gsmNode) {
+        // A kept event comes again at every poll: for the GSM rules it is an empty poll, or
+        // the call would never end and no other node be polled.
+        if (gsmNode && kept && gsm_->AfterEmptyPoll(s)) return;
+        if (gsmNode && !kept) {
             gsm_->AfterPollEvent(s);   // the scan stays on the node
             return;
         }
@@ -124,9 +136,11 @@ bool CMcuSio::ChooseNode(std::uint8_t& chosen)
 void CMcuSio::AdvanceCursor(std::uint8_t polled)
 {
     unsigned next = static_cast<unsigned>(polled) + 1;
+    // The same wrap as the node search's: with node 254 polled the search never wraps, so a
+    // pending setting must end (or a request start one) here.
     if (next > LAST_NODE) {
         next = 0;
-        if (clockState_.clockSyncRequest.exchange(false)) clockState_.clockSettingPending.store(true);
+        clockState_.clockSettingPending.store(clockState_.clockSyncRequest.exchange(false));
     }
     nodeCursor_ = static_cast<std::uint8_t>(next);
 }
@@ -148,19 +162,23 @@ void CMcuSio::NodeFailed(std::uint8_t node)
 void CMcuSio::PollReaders(std::uint8_t controller)
 {
     for (std::size_t k = 0; k < LAST_NODE; ++k) {
-        if (share_->networkForm != NET_FORM_318E) return;
+        // Each silent reader costs a whole exchange: a stop must not wait for all of them.
+        if (share_->networkForm != NET_FORM_318E || StopRequested()) return;
         const std::uint8_t sub = share_->subNode[controller][k];
         if (sub == 0) continue;
         const bool kind537 = share_->readerType[controller] == READER_KIND_537E;
         const std::uint8_t poll[] = {controller, CMD_RELAY, RELAYED_POLL_LEN, sub,
                                      kind537 ? CMD_POLL_EVENT : CMD_POLL_EVENT_NET};
         if (Exchange(poll, sizeof poll) != 1) continue;
+        if (rx_[RX_INNER_DID] != sub && !gsm_->HasModemPort(sub)) continue;   // another reader's reply
         const std::uint8_t len = rx_[RX_LEN];
         if (len <= READER_EVENT_MIN_LEN) continue;
         if (!events_->StoreReaderEvent(controller, sub, {rx_.data() + RX_LEN, static_cast<std::size_t>(len) + 1}))
             continue;
         const std::uint8_t del[] = {controller, CMD_RELAY, RELAYED_DELETE_LEN, sub,
                                     kind537 ? CMD_DELETE_EVENT : CMD_DELETE_EVENT_NET, 'D', 'E', 'L'};
-        Exchange(del, sizeof del);
+        const bool acknowledged =
+            Exchange(del, sizeof del) == 1 && (rx_[RX_INNER_DID] == sub || gsm_->HasModemPort(sub));
+        events_->ReaderDeleteAnswered(controller, sub, acknowledged);
     }
 }

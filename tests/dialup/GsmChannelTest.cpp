@@ -151,6 +151,36 @@ TEST(GsmChannel, HangUpWhenTheEscapeIsIgnoredStillSendsAth)
     EXPECT_FALSE(rig.Node().Connected());
 }
 
+// A stop of the link thread ends a dial between its reads (the modem is put on hook with
+// "ATH" alone: no call is up yet), and leaves a call that is up to the engine's end.
+TEST(GsmChannel, StopEndsTheDialWaitAndLeavesTheHangUpToTheEnd)
+{
+    GsmRig rig;
+    rig.Modem(true);
+    rig.comm->raw.erase(std::string(GSM_DIAL) + "\r\n");
+    rig.comm->Script(std::string(GSM_DIAL) + "\r\n", {std::string(GSM_DIAL) + "\r"});
+    rig.road->SetStopCheck([&] { return rig.sleeper->Count(GSM_DIAL_PASS_WAIT) >= 3; });
+    EXPECT_FALSE(rig.Node().Dial(2));
+    EXPECT_EQ(rig.sleeper->Count(GSM_DIAL_PASS_WAIT), 3);
+    EXPECT_EQ(rig.comm->Count(W_ESCAPE), 0);
+    const int ath = rig.comm->Find(W_ATH);
+    EXPECT_TRUE(ath >= 0 && ath < rig.comm->Find("Close"));
+
+    GsmRig up;
+    up.Modem(true);
+    ASSERT_TRUE(up.Node().Dial(2));
+    up.comm->raw.erase("+++");
+    up.ClearRecords();
+    up.road->SetStopCheck([] { return true; });
+    up.Node().HangUp();
+    EXPECT_EQ(up.comm->Count(W_ESCAPE), 0);
+    EXPECT_TRUE(up.Node().Connected()) << "hung up at the engine's end";
+    up.road->SetStopCheck(nullptr);
+    up.Node().HangUp();
+    EXPECT_EQ(up.comm->Count(W_ESCAPE), GSM_ESCAPE_ATTEMPTS);
+    EXPECT_FALSE(up.Node().Connected());
+}
+
 TEST(GsmChannel, ExchangeCopiesAGoodReplyFrameWhole)
 {
     GsmRig rig;

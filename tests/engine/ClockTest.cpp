@@ -64,6 +64,41 @@ TEST(ClockSetting, ClockSyncRequestSetsEveryNodeOnceAfterTheWrap)
     EXPECT_FALSE(rig.Clocks().clockSettingPending.load());
 }
 
+// Per plan, the nodes whose clocks each pass sets after a clock-sync request: every node once,
+// in the scan that follows the wrap, however the scan wraps (in the node search, or in the
+// cursor's advance past a polled node 254).
+TEST(ClockSetting, EachPlanSetsEveryClockOnceAfterARequest)
+{
+    struct Case {
+        std::vector<int> plan;
+        std::vector<std::vector<int>> clocksByPass;
+    };
+    const Case cases[] = {
+        {{1, 5}, {{}, {1}, {5}, {}, {}, {}}},
+        {{1, 254}, {{}, {1}, {254}, {}, {}, {}}},
+        {{254}, {{}, {254}, {}, {}}},
+        {{0, 254}, {{}, {}, {0}, {254}, {}, {}}},   // the first pass polls 254
+    };
+    for (const Case& c : cases) {
+        ClockRig rig;
+        for (auto& p : rig.Share().pollNode) p = 0;
+        for (int n : c.plan) rig.Share().pollNode[n] = 1;
+        rig.Pass();
+        rig.Clocks().clockSyncRequest = true;
+        std::vector<std::vector<int>> clocks;
+        for (std::size_t i = 0; i < c.clocksByPass.size(); ++i) {
+            rig.road->ClearFrames();
+            rig.Pass();
+            std::vector<int> set;
+            for (const std::string& body : rig.road->Bodies())
+                if (body.substr(3, 2) == "28" || body.substr(3, 2) == "23") set.push_back(std::stoi(body.substr(0, 2), nullptr, 16));
+            clocks.push_back(set);
+        }
+        EXPECT_EQ(clocks, c.clocksByPass) << "plan of " << c.plan.size() << " nodes, last " << c.plan.back();
+        EXPECT_FALSE(rig.Clocks().clockSettingPending.load()) << c.plan.back();
+    }
+}
+
 // With the usual plans the node cursor stands past node 1 at every pass, so the periodic
 // setting starts as a clock-sync request and covers the next whole scan.
 TEST(ClockSetting, PeriodicSettingFiresWithTheDefaultPlan)

@@ -42,9 +42,14 @@ public:
         queued_.erase(node);
     }
 
+    // Called with every written frame before it is answered, on the writing thread; set before
+    // the link thread runs.
+    std::function<void(const std::vector<std::uint8_t>&)> onFrame;
+
     // The reply frame (without trailer) for a written frame, empty for silence.
     std::vector<std::uint8_t> Answer(const std::vector<std::uint8_t>& frame)
     {
+        if (onFrame) onFrame(frame);
         std::lock_guard lock(mutex_);
         frames_.push_back(frame);
         if (frame.size() < 4) return {};
@@ -138,8 +143,10 @@ public:
     int Transact(const std::uint8_t*, std::size_t, std::uint32_t, std::int32_t, std::int32_t, std::uint8_t*,
                  std::size_t) override
     {
+        if (onTransact) onTransact();
         return 0;
     }
+    std::function<void()> onTransact;   // set before the link thread runs
     void Disconnect() override { ++disconnects; }
     std::atomic<int> disconnects{0};
 };

@@ -3,6 +3,7 @@
 // and the refused starts.
 
 #include "platform/FileMapping.h"
+#include "platform/NamedEvent.h"
 #include "platform/NamedObject.h"
 #include "platform/RuntimeDir.h"
 #include "server/engine/ShareBlockDefaults.h"
@@ -12,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/stat.h>
+#include <thread>
 
 using enginefakes::EngineRig;
 using namespace std::chrono_literals;
@@ -176,6 +180,42 @@ TEST(EngineStart, AttachedClientSeesTheRebuild)
     EXPECT_EQ(seen->pollNode[1], 1);
 }
 
+// A client that attaches the moment it can (the block mapped, "McuThreadEvent" waited on)
+// finds the start's reset done: a request it writes then is not wiped by it. The block in the
+// file has a request of an earlier run pending in mailbox 3, which the reset clears.
+TEST(EngineStart, ClientThatAttachesAtOnceFindsTheBlockReset)
+{
+    int caughtBeforeReset = 0;
+    for (int round = 0; round < 20; ++round) {
+        EngineRig rig;
+        auto old = std::make_unique<ShareBlock>();
+        RebuildShareBlock(*old);
+        old->SetMailboxState(3, MAILBOX_REQUEST);
+        WriteFile(rig.BackingFile(), std::vector<std::uint8_t>(reinterpret_cast<std::uint8_t*>(old.get()),
+                                                                reinterpret_cast<std::uint8_t*>(old.get()) + 79800));
+        std::atomic<bool> go{false};
+        std::atomic<int> seen{-1};
+        std::thread client([&] {
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (!go.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (!platform::NamedEvent::Open(PELOX_THREAD_EVENT_NAME)) continue;
+                auto view = platform::FileMapping::Open(PELOX_SHARE_NAME, SHARE_BLOCK_SIZE);
+                if (!view) continue;
+                seen = reinterpret_cast<ShareBlock*>(view->Data())->MailboxState(3);
+                return;
+            }
+        });
+        rig.Build();
+        go = true;
+        EXPECT_EQ(rig.Start(), 1);
+        client.join();
+        EXPECT_NE(seen.load(), -1);
+        if (seen.load() == MAILBOX_REQUEST) ++caughtBeforeReset;
+    }
+    EXPECT_EQ(caughtBeforeReset, 0) << "of 20 starts";
+}
+
 TEST(EngineStart, EverythingIsTheOwnersOnly)
 {
     EngineRig rig;
@@ -242,6 +282,18 @@ TEST(EngineStart, SecondEngineIsRefusedAndTheFirstGoesOn)
     EXPECT_EQ(second.Share(), nullptr);
     EXPECT_TRUE(platform::NamedObjectExists(PELOX_THREAD_EVENT_NAME));
 
+    // A second engine on another backing file touches neither that file nor the name that
+    // clients map: they still reach the first engine's block.
+    rig.profile.WriteString("Files", "UserMap", "Other.map");
+    CMcuSio third(rig.profile, parts);
+    EXPECT_EQ(third.Start(), 0);
+    rig.profile.WriteString("Files", "UserMap", enginefakes::BACKING_FILE);
+    EXPECT_FALSE(std::filesystem::exists(rig.env.DataDir() / "Other.map"));
+    rig.Share().pollNode[77] = 1;
+    auto client = platform::FileMapping::Open(PELOX_SHARE_NAME, SHARE_BLOCK_SIZE);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(reinterpret_cast<ShareBlock*>(client->Data())->pollNode[77], 1) << "the first engine's block";
+
     rig.road->Standing(1, "01 01");
     ASSERT_EQ(rig.sio->RunLinkThread(), 1);
     std::array<std::uint8_t, REQUEST_BUFFER_SIZE> req{0, 1, 0x25}, rep{};
@@ -303,4 +355,87 @@ TEST(EngineStop, BusyRequestSemaphoreCostsTheMessageAndEndsTheRequest)
     EXPECT_EQ(rig.notifier->Messages(), std::vector<std::string>{"Close SIO thread Error"});
     EXPECT_FALSE(rig.notifier->cursorOn.load());
     for (const char* name : OBJECTS) EXPECT_FALSE(platform::NamedObjectExists(name)) << name;
+}
+
+// Stop asked while the link thread is inside one of its long loops: the loop ends after the
+// exchange under way, so a stop costs at most one exchange, not one per node, reader or attempt.
+// The road's n-th exchange waits until the stop is asked; no exchange may follow it.
+TEST(EngineStop, LongLoopsEndBetweenExchanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EngineRig&)> setUp;
+        bool overTcp;   // the loop's exchanges go over the TCP/IP road
+        int at;         // the exchange during which the stop is asked
+    };
+    const Case cases[] = {
+        {"readers behind a 318E",
+         [](EngineRig& r) {
+             r.Share().networkForm = 0;
+             r.PollOnly({2});
+             r.Share().readerType[2] = 1;
+             for (int k = 0; k < 254; ++k) r.Share().subNode[2][k] = static_cast<std::uint8_t>(k + 1);
+         },
+         false, 5},
+        {"clocks of 64 network controllers",
+         [](EngineRig& r) {
+             r.Share().networkForm = 0;
+             for (int n = 0; n < 64; ++n) r.Share().pollNode[n] = 1;
+             r.sio->ClockState().clockCheck = true;
+         },
+         false, 4},   // the start of the second controller's scan: a stopped scan is restarted
+        {"mailbox attempts",
+         [](EngineRig& r) {
+             r.sio->SetPollOn(false);
+             r.Request(0, "07 25");
+         },
+         false, 1},
+        {"TCP/IP broadcast",
+         [](EngineRig& r) {
+             r.sio->SetPollOn(false);
+             for (int n = 0; n < 255; ++n) {
+                 r.Share().tcpNode[n] = 1;
+                 r.Share().pollNode[n] = 1;
+             }
+             r.Request(0, "FF 25");
+         },
+         true, 5},
+    };
+    for (const Case& c : cases) {
+        EngineRig rig;
+        ASSERT_EQ(rig.Start(), 1) << c.name;
+        c.setUp(rig);
+        std::atomic<int> exchanges{0};
+        auto hook = [&] {
+            if (++exchanges == c.at) testsupport::WaitFor([&] { return rig.sio->StopRequested(); }, 10s);
+        };
+        if (c.overTcp) rig.tcp->onTransact = hook;
+        else rig.road->onFrame = [&](const std::vector<std::uint8_t>&) { hook(); };
+        ASSERT_EQ(rig.sio->RunLinkThread(), 1);
+        EXPECT_TRUE(testsupport::WaitFor([&] { return exchanges.load() >= c.at; }, 10s)) << c.name;
+        EXPECT_EQ(rig.sio->Stop(), 1);
+        EXPECT_EQ(exchanges.load(), c.at) << c.name;
+        EXPECT_EQ(rig.road->FrameCount(), c.overTcp ? 0u : static_cast<std::size_t>(c.at)) << c.name;
+    }
+}
+
+// A mailbox request cut short by a stop is answered, with length 0.
+TEST(EngineStop, RequestCutShortIsAnsweredWithLength0)
+{
+    EngineRig rig;
+    ASSERT_EQ(rig.Start(), 1);
+    rig.sio->SetPollOn(false);
+    rig.Request(0, "07 25");
+    std::atomic<bool> sent{false};
+    rig.road->onFrame = [&](const std::vector<std::uint8_t>&) {
+        sent = true;
+        testsupport::WaitFor([&] { return rig.sio->StopRequested(); }, 10s);
+    };
+    ASSERT_EQ(rig.sio->RunLinkThread(), 1);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return sent.load(); }, 10s));
+    EXPECT_EQ(rig.sio->Stop(), 1);
+    const auto block = ReadFile(rig.BackingFile());   // the mapping is gone, its file stays
+    EXPECT_EQ(block[708], MAILBOX_DONE);
+    EXPECT_EQ(block[709], 0);
+    EXPECT_EQ(rig.road->FrameCount(), 1u);
 }

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
 namespace {
 
 MessageRecord Numbered(int n)
@@ -89,4 +94,62 @@ TEST(EventRing, WritePositionOutsideTheRingStartsAtSlot0)
     WriteEventRing(*share, Numbered(1));
     EXPECT_EQ(share->RingSlotState(0), RING_VALID);
     EXPECT_EQ(share->ringWrite, 1);
+}
+
+// A client that keeps up, reading as docs/CLIENTS.md says while the writer runs on another
+// thread: every record it accepts is newer than the one before. Records are form 1 (byte 98 is
+// 1, which lands on the next slot's state byte) and carry their number in bytes 0..97. The
+// writer stays at most 12 records ahead, so nothing is lost to a lap either.
+TEST(EventRing, ReaderThatKeepsUpNeverTakesAnOldRecordForANewOne)
+{
+    constexpr std::uint32_t WRITES = 200000;
+    constexpr std::uint32_t MAX_AHEAD = 12;
+    constexpr std::size_t USER = 1;
+    auto share = recordstest::DefaultShare();
+    std::atomic<std::uint32_t> accepted{0};
+    std::atomic<bool> done{false};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+
+    std::thread writer([&] {
+        MessageRecord r;
+        for (std::uint32_t n = 1; n <= WRITES; ++n) {
+            while (n - accepted.load() > MAX_AHEAD && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            for (std::size_t i = 0; i < 98; i += 4) std::memcpy(&r[i], &n, std::min<std::size_t>(4, 98 - i));
+            r[98] = 1;
+            WriteEventRing(*share, r);
+        }
+        done.store(true);
+    });
+
+    std::uint32_t last = 0;
+    std::uint32_t repeated = 0, torn = 0;
+    std::atomic_ref<std::int32_t> position(share->ringReader[USER]);
+    while (last < WRITES && std::chrono::steady_clock::now() < deadline) {
+        std::int32_t k = position.load(std::memory_order_acquire);
+        if (k < 0 || k >= static_cast<std::int32_t>(RING_SLOTS)) k = 0;
+        std::uint8_t* slot = &share->eventRing[static_cast<std::size_t>(k) * RING_SLOT_STRIDE];
+        std::atomic_ref<std::uint8_t> state(slot[0]);
+        if (state.load(std::memory_order_acquire) != RING_VALID) {
+            if (done.load() && state.load(std::memory_order_acquire) == RING_END) break;
+            std::this_thread::yield();
+            continue;
+        }
+        std::uint8_t copy[98];
+        std::memcpy(copy, slot + RING_RECORD_OFFSET, sizeof copy);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (state.load(std::memory_order_relaxed) != RING_VALID) continue;
+        position.store((k + 1) % static_cast<std::int32_t>(RING_SLOTS), std::memory_order_release);
+        std::uint32_t n = 0;
+        std::memcpy(&n, copy, sizeof n);
+        for (std::size_t i = 4; i + 4 <= 96; i += 4)
+            if (std::memcmp(copy + i, &n, 4) != 0) ++torn;
+        if (n <= last) ++repeated;
+        else last = n;
+        accepted.store(last);
+    }
+    writer.join();
+    EXPECT_EQ(repeated, 0u) << "records taken again or out of order";
+    EXPECT_EQ(torn, 0u);
+    EXPECT_EQ(last, WRITES);
 }

@@ -5,9 +5,11 @@
 #include "tests/engine/EventStoreFixture.h"
 #include "tests/support/TestEnv.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -183,6 +185,64 @@ TEST_F(EventStoreTest, ReaderEventNames1995And2095)
     EXPECT_EQ(FileHex(Data() / "19950301.msg"), want);
     EXPECT_EQ(FileHex(Backup() / "20950301.msg"), want);
     EXPECT_EQ(share->ringWrite, 1);
+}
+
+// An event whose "DEL" went unanswered and that its source offers again is reported stored
+// without a second record; once a delete is acknowledged an equal event is a new one. The
+// memory is per source: another node's or reader's equal event is stored.
+TEST_F(EventStoreTest, EventOfferedAgainAfterAnUnansweredDeleteIsStoredOnce)
+{
+    const auto file = Data() / "20080301.msg";
+    EXPECT_EQ(Store(kEvent), EventOutcome::Stored);
+    store->DeleteAnswered(UnacknowledgedDeletes::Node(5), false);
+    EXPECT_EQ(Store(kEvent), EventOutcome::Stored);
+    EXPECT_EQ(std::filesystem::file_size(file), 1 * MESSAGE_RECORD_SIZE);
+    EXPECT_EQ(share->ringWrite, 1) << "nor is it in the ring twice";
+    store->DeleteAnswered(UnacknowledgedDeletes::Node(5), false);
+    EXPECT_EQ(Store(kEvent, 6), EventOutcome::Stored) << "node 6";
+    EXPECT_EQ(std::filesystem::file_size(file), 2 * MESSAGE_RECORD_SIZE);
+    store->DeleteAnswered(UnacknowledgedDeletes::Node(5), true);
+    EXPECT_EQ(Store(kEvent), EventOutcome::Stored);
+    EXPECT_EQ(std::filesystem::file_size(file), 3 * MESSAGE_RECORD_SIZE);
+
+    share->networkForm = NET_FORM_318E;
+    share->readerType[4] = 1;
+    const auto reply = FromHex("1E 04 47 0A 01 1E 0F 08 07 01 03 08 00 01 2C 20");
+    EXPECT_TRUE(store->StoreReaderEvent(4, 9, reply));
+    store->DeleteAnswered(UnacknowledgedDeletes::Reader(4, 9), false);
+    EXPECT_TRUE(store->StoreReaderEvent(4, 9, reply));
+    EXPECT_EQ(std::filesystem::file_size(file), 4 * MESSAGE_RECORD_SIZE);
+    EXPECT_TRUE(store->StoreReaderEvent(4, 10, reply)) << "another reader";
+    EXPECT_EQ(std::filesystem::file_size(file), 5 * MESSAGE_RECORD_SIZE);
+}
+
+// The server is killed after an event's append and before its "DEL": the next engine's store
+// finds the event in the table the first one left, and the controller's repeat is not stored
+// twice.
+TEST_F(EventStoreTest, KillBetweenTheAppendAndTheDeleteStoresTheRepeatOnce)
+{
+    settings.unacknowledgedFile = env.Root() / "unacknowledged";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        auto sem2 = platform::NamedSemaphore::Create("McuMsgServer");
+        EventStore killed(settings, clock, *sem2, *share, sleep);
+        const auto reply = FromHex(kEvent);
+        if (killed.StoreEvent(5, reply, 0) == EventOutcome::Stored) ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stored the event";
+    const auto file = Data() / "20080301.msg";
+    ASSERT_EQ(std::filesystem::file_size(file), MESSAGE_RECORD_SIZE);
+
+    EventStore next(settings, clock, *sem, *share, sleep);
+    EXPECT_EQ(next.StoreEvent(5, FromHex(kEvent), 0), EventOutcome::Stored);
+    EXPECT_EQ(std::filesystem::file_size(file), MESSAGE_RECORD_SIZE);
+    next.DeleteAnswered(UnacknowledgedDeletes::Node(5), true);
+    EXPECT_EQ(next.StoreEvent(5, FromHex(kEvent), 0), EventOutcome::Stored);
+    EXPECT_EQ(std::filesystem::file_size(file), 2 * MESSAGE_RECORD_SIZE) << "acknowledged: a new event";
 }
 
 TEST_F(EventStoreTest, ReaderEventWithMonth0UpdatesNoAttendanceFile)

@@ -268,3 +268,62 @@ TEST_F(Polling, ReaderEventNotStoredIsNotDeleted)
     EXPECT_EQ(rig.road->FrameCount(), 2u);
     EXPECT_EQ(rig.events->ReaderEvents().size(), 1u);
 }
+
+// A late reply of node 1 read while node 5 is polled is no reply of node 5: nothing is stored
+// and no "DEL" goes to node 5, whose own event would go unread.
+TEST_F(Polling, ReplyOfAnotherNodeCountsAsNoReply)
+{
+    rig.PollOnly({5});
+    rig.Share().failCount[5] = 0;
+    rig.road->Queue(5, EventBody(1));
+    rig.Pass();
+    EXPECT_TRUE(rig.events->Events().empty());
+    EXPECT_EQ(rig.road->Frames(), (std::vector<std::string>{"7E 04 05 25 DF 09 00"}));
+    EXPECT_EQ(rig.Share().failCount[5], 1);
+
+    // Behind a network controller the inner DID names the reader.
+    rig.road->ClearFrames();
+    ShareBlock& b = rig.Share();
+    b.networkForm = 0;
+    rig.PollOnly({2});
+    b.readerType[2] = 1;
+    b.subNode[2][0] = 7;
+    rig.road->Queue(2, NoEventBody318(2));
+    rig.road->Queue(2, "1C 08 03 01 0F 1E 08 06 11 05 18 09 04 D2 00 00 00 00 00 00 00 00 00 00");
+    rig.Pass();
+    EXPECT_EQ(rig.road->FrameCount(), 2u) << "no delete";
+    EXPECT_TRUE(rig.events->ReaderEvents().empty());
+}
+
+// A GSM call reaches its one node: its replies are taken whatever DID they carry.
+TEST_F(Polling, GsmNodesReplyIsTakenWhateverItsDid)
+{
+    rig.PollOnly({5});
+    rig.gsm->nodes = {5};
+    rig.road->Queue(5, EventBody(1));
+    rig.Pass();
+    EXPECT_EQ(rig.events->Events().size(), 1u);
+}
+
+// An event that cannot be stored comes again at every poll: for the GSM rules it is an empty
+// poll, so the call ends after its empty polls and the scan moves on; the node answered.
+TEST_F(Polling, GsmNodesKeptEventCountsAsAnEmptyPoll)
+{
+    rig.PollOnly({1, 5});
+    rig.gsm->nodes = {1};
+    rig.Share().failCount[1] = 2;
+    rig.Share().failCount[5] = 0;
+    rig.road->Standing(1, EventBody(1));
+    rig.road->Standing(5, "05 01");
+    rig.events->judge = [](const StoredEvent&) { return EventSinkResult::Kept; };
+    rig.gsm->stayOnNode = true;
+    rig.Pass();   // the call is up and has empty polls left: the scan stays
+    rig.gsm->stayOnNode = false;
+    rig.Pass();   // the call is over: the scan moves on
+    rig.Pass();
+    EXPECT_EQ(rig.road->Dids(), (std::vector<int>{1, 1, 5}));
+    EXPECT_TRUE(rig.gsm->afterEvent.empty());
+    EXPECT_EQ(rig.gsm->afterEmpty, (std::vector<int>{1, 1}));
+    EXPECT_EQ(rig.Share().failCount[1], 0) << "the node answered";
+    EXPECT_EQ(rig.events->SystemRecords(), (Records{}));
+}

@@ -62,6 +62,30 @@ TEST_F(FileMappingTest, CreateSizesTheFileAndReportsItsFormerSize)
     EXPECT_EQ(FileMapping::Create("bad/name", Backing(), kBlockSize), nullptr);
 }
 
+// An unpublished mapping is no one else's to open, and leaves a live mapping of its name as
+// it is; Publish makes it the one found.
+TEST_F(FileMappingTest, UnpublishedMappingIsFoundOnlyOncePublished)
+{
+    auto first = FileMapping::Create("VelmorShareMem", Backing(), kBlockSize);
+    ASSERT_NE(first, nullptr);
+    first->Data()[0] = 1;
+    auto second = FileMapping::CreateUnpublished("VelmorShareMem", env.DataDir() / "Other.dat", kBlockSize);
+    ASSERT_NE(second, nullptr);
+    second->Data()[0] = 2;
+    auto view = FileMapping::Open("VelmorShareMem", kBlockSize);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Data()[0], 1);
+
+    first.reset();
+    view.reset();
+    EXPECT_EQ(FileMapping::Open("VelmorShareMem", kBlockSize), nullptr) << "no published mapping lives";
+    ASSERT_TRUE(second->Publish());
+    view = FileMapping::Open("VelmorShareMem", kBlockSize);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Data()[0], 2);
+    EXPECT_EQ(FileMapping::CreateUnpublished("bad/name", Backing(), kBlockSize), nullptr);
+}
+
 TEST_F(FileMappingTest, OpenFindsTheFileByNameWhileACreatorLives)
 {
     EXPECT_EQ(FileMapping::Open("VelmorShareMem", kBlockSize), nullptr);

@@ -1,6 +1,7 @@
 #include "records/DutyFile.h"
 
 #include "RecordsFixture.h"
+#include "tests/records/SyncedPaths.h"
 #include "tests/support/TestEnv.h"
 
 #include <fcntl.h>
@@ -90,6 +91,19 @@ TEST_F(DutyFileTest, EmptyFileGetsNewRecords)
     }
     EXPECT_EQ(ReadBytes(path), NewRecords(3));
     ExpectOnlyTheFile();
+}
+
+// A rewritten file is synced and so is its folder after the rename, so that a crash keeps
+// either the old file or the whole new one under the name.
+TEST_F(DutyFileTest, RewriteSyncsTheFileAndItsFolder)
+{
+    DutyFile f = OpenIt();
+    recordstest::ClearSyncedPaths();
+    ASSERT_TRUE(f.Prepare(3));
+    const auto synced = recordstest::SyncedPaths();
+    ASSERT_FALSE(synced.empty());
+    EXPECT_EQ(synced.back(), std::filesystem::canonical(env.DataDir())) << "the folder, after the rename";
+    EXPECT_EQ(f.Length(), 3 * static_cast<long long>(DUTY_RECORD_SIZE)) << "the object holds the new file";
 }
 
 TEST_F(DutyFileTest, FewerUsersOfTheNewFormAreExtended)

@@ -20,10 +20,13 @@
 #include <cstdint>
 #include <string_view>
 
-// The data folder's file is tried 10 times, 2 ms apart (another writer holds it only for one
-// append); the backup file once.
-inline constexpr OpenAttempts LOGIN_FILE_OPEN{10, std::chrono::milliseconds(2)};
-inline constexpr OpenAttempts LOGIN_BACKUP_OPEN{1, std::chrono::milliseconds(0)};
+// The data folder's file is tried 10 times, 2 ms apart; the backup file once. A login record
+// may be written without "McuMsgServer" (at shut-down, or when it stays taken), so each
+// attempt waits up to 100 ms for the writers' lock: about 1 s in all, far longer than the link
+// thread holds a file for one synced append, and still short on the user-interface thread.
+inline constexpr std::chrono::milliseconds LOGIN_LOCK_WAIT{100};
+inline constexpr OpenAttempts LOGIN_FILE_OPEN{10, std::chrono::milliseconds(2), LOGIN_LOCK_WAIT};
+inline constexpr OpenAttempts LOGIN_BACKUP_OPEN{1, std::chrono::milliseconds(0), LOGIN_LOCK_WAIT};
 
 inline constexpr std::size_t LOGIN_RECORD_CODE_AT = 10;
 inline constexpr std::size_t LOGIN_RECORD_NAME_AT = 12;

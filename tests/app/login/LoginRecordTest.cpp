@@ -145,10 +145,26 @@ TEST_F(RecordRig, FileHeldByAnotherWriterIsTriedTenTimesThenGivenUp)
     auto held = MessageFile::Open(env.DataDir() / "20240517.msg", {1, std::chrono::milliseconds(0)});
     ASSERT_TRUE(held);
     EXPECT_EQ(login.AppendRecord(EV_LOGIN), 0);
-    EXPECT_EQ(sleeps, 9);   // a pause after each failed attempt but the last
+    // Each attempt waits 100 ms for the lock in 1 ms steps; a pause after each failed attempt
+    // but the last.
+    EXPECT_EQ(sleeps, 10 * 100 + 9);
     EXPECT_EQ(fs::file_size(env.DataDir() / "20240517.msg"), 0u);
     held.reset();
     EXPECT_EQ(login.AppendRecord(EV_LOGIN), 1);
+}
+
+// Written without "McuMsgServer", a login record waits for the writers' lock of a file that
+// the link thread holds through a synced append (here 300 ms), rather than failing.
+TEST_F(RecordRig, RecordWaitsForAWriterThatHoldsTheFile)
+{
+    auto held = MessageFile::Open(env.DataDir() / "20240517.msg", {1, std::chrono::milliseconds(0)});
+    ASSERT_TRUE(held);
+    CLogin waiting{profile, clock, [&](std::chrono::milliseconds) {
+                       if (++sleeps == 300) held.reset();
+                   }};
+    waiting.SetMessageFolder(env.DataDir().string());
+    EXPECT_EQ(waiting.AppendRecord(EV_LOGIN), 1);
+    EXPECT_EQ(fs::file_size(env.DataDir() / "20240517.msg"), 100u);
 }
 
 TEST_F(RecordRig, WithoutAMessageFolderNothingIsWritten)

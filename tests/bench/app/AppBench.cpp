@@ -1,9 +1,12 @@
 // 537Server's start-up and shut-down, timed on the real binary (offscreen) with 32 simulated
 // door controllers on a pty as COM1, every one polled: from the program's start to the engine
 // running (its "VelmorSemaphore" exists) and to the first request on the wire, and from
-// SIGTERM to the process's exit. Run by hand; a figure, not a test.
+// SIGTERM to the process's exit. With --silent-readers: network form 0, one network controller
+// with 254 readers behind it, none of which answers (nothing on the line), and SIGTERM once
+// the relayed polls have begun: the stop must not wait for the readers' exchanges. Run by
+// hand; a figure, not a test.
 //
-//   app_bench [--runs N]
+//   app_bench [--runs N] [--silent-readers]
 
 #include "platform/NamedObject.h"
 #include "platform/Profile.h"
@@ -45,7 +48,9 @@ struct Run {
     int code = -1;
 };
 
-Run OneRun()
+constexpr int kReaders = 254;
+
+Run OneRun(bool silentReaders)
 {
     testsupport::TestEnv env;
     const fs::path data = env.DataDir();
@@ -63,12 +68,20 @@ Run OneRun()
     auto share = std::make_unique<ShareBlock>();
     std::memset(share.get(), 0, sizeof *share);
     RebuildShareBlock(*share);
-    for (int n = 1; n <= kNodes; ++n) share->pollNode[n] = 1;
+    if (silentReaders) {
+        profile.WriteInt("Settings", "TimeCheck", 0);   // no clock frames ahead of the polls
+        share->networkForm = 0;
+        share->readerType[1] = 1;
+        for (int k = 0; k < kReaders; ++k) share->subNode[1][k] = static_cast<std::uint8_t>(k + 1);
+    } else {
+        for (int n = 1; n <= kNodes; ++n) share->pollNode[n] = 1;
+    }
     std::ofstream(data / "VelmorShare.map", std::ios::binary)
         .write(reinterpret_cast<const char*>(share.get()), sizeof *share);
 
     SimLine line;
-    for (int n = 1; n <= kNodes; ++n) line.Attach(std::make_shared<SimDoorController>(static_cast<std::uint8_t>(n)));
+    if (!silentReaders)
+        for (int n = 1; n <= kNodes; ++n) line.Attach(std::make_shared<SimDoorController>(static_cast<std::uint8_t>(n)));
     line.Start();
     env.LinkDevice("COM1", line.SlavePath());
 
@@ -89,8 +102,10 @@ Run OneRun()
     if (testsupport::WaitFor([] { return platform::NamedObjectExists("VelmorSemaphore"); }, 30s))
         r.engine = Ms(Clock::now() - t0);
     if (testsupport::WaitFor([&] { return line.Stats().framesReceived > 0; }, 30s)) r.firstPoll = Ms(Clock::now() - t0);
-    // Let it poll a while, then end it.
-    testsupport::WaitFor([&] { return line.Stats().framesReceived >= 3 * kNodes; }, 30s);
+    // Let it poll a while (silent readers: until the first relayed poll is on the wire), then
+    // end it.
+    if (silentReaders) testsupport::WaitFor([&] { return line.Stats().framesReceived >= 2; }, 30s);
+    else testsupport::WaitFor([&] { return line.Stats().framesReceived >= 3 * kNodes; }, 30s);
     const auto t1 = Clock::now();
     ::kill(pid, SIGTERM);
     int status = 0;
@@ -110,12 +125,15 @@ Run OneRun()
 int main(int argc, char** argv)
 {
     int runs = 5;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    bool silentReaders = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--silent-readers") == 0) silentReaders = true;
+    }
     std::printf("| run | start to engine running (ms) | start to first poll on the wire (ms) | SIGTERM to exit (ms) | exit code |\n");
     std::printf("|---|---|---|---|---|\n");
     for (int i = 1; i <= runs; ++i) {
-        const Run r = OneRun();
+        const Run r = OneRun(silentReaders);
         std::printf("| %d | %.0f | %.0f | %.0f | %d |\n", i, r.engine, r.firstPoll, r.exit, r.code);
         std::fflush(stdout);
     }

@@ -9,6 +9,7 @@
 #include "server/engine/EventStore.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
 
@@ -23,6 +25,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 7;
+
+// Ends the run with the reason: the step that failed and the system's word on it.
+[[noreturn]] void Fail(const char* step)
+{
+    const int err = errno;
+    std::fprintf(stderr, "records_bench: %s failed: %s\n", step, err ? std::strerror(err) : "no system error");
+    std::exit(1);
+}
+
+// An event the store kept: its message file is probed again, so that the run says whether
+// another writer held it (the store's attempts give up on a held file) or what else it was.
+[[noreturn]] void EventKept(const std::filesystem::path& folder)
+{
+    const auto file = MessageFile::PathFor(folder.string(), 2008, 3, 1);
+    errno = 0;
+    if (!MessageFile::Open(file, {1, std::chrono::milliseconds(0)}))
+        Fail(errno == EWOULDBLOCK ? "stored event (its message file is held by another writer)"
+                                  : "stored event (its message file does not open)");
+    Fail("stored event (the message file opens now: the append, its sync or the semaphore)");
+}
 
 double Median(std::vector<double> v)
 {
@@ -45,7 +67,7 @@ double PlainAppends(const std::filesystem::path& file, int n, bool sync)
     std::uint8_t record[MESSAGE_RECORD_SIZE] = {0x20, 0x09};
     return PerOp(n, [&](int) {
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd < 0 || ::write(fd, record, sizeof record) != static_cast<ssize_t>(sizeof record)) std::abort();
+        if (fd < 0 || ::write(fd, record, sizeof record) != static_cast<ssize_t>(sizeof record)) Fail("plain append");
         if (sync) ::fdatasync(fd);
         ::close(fd);
     });
@@ -79,7 +101,7 @@ struct Rig {
         t.weekday = 7;
         clock.Set(t);
         sem = platform::NamedSemaphore::Create("McuMsgServer");
-        if (!sem) std::abort();
+        if (!sem) Fail("creating \"McuMsgServer\"");
         share->networkForm = 1;
         share->dayStart = 239;
         share->dutyUsers = users;
@@ -96,12 +118,12 @@ double StoreEvents(const std::filesystem::path& folder, int n, bool sync)
     std::filesystem::create_directories(folder);
     Rig rig(folder, sync, 5000);
     // The day's first event shapes the attendance file; that is not the steady cost.
-    if (rig.store->StoreEvent(5, EventReply(0), 0) != EventOutcome::Stored) std::abort();
+    if (rig.store->StoreEvent(5, EventReply(0), 0) != EventOutcome::Stored) EventKept(folder);
     std::vector<std::vector<std::uint8_t>> replies;
     for (int i = 0; i < 64; ++i) replies.push_back(EventReply((i * 977) % 5000));
     return PerOp(n, [&](int i) {
         if (rig.store->StoreEvent(5, replies[static_cast<std::size_t>(i) % replies.size()], 0) != EventOutcome::Stored)
-            std::abort();
+            EventKept(folder);
     });
 }
 
@@ -118,7 +140,7 @@ double DutyUpdate(const std::filesystem::path& folder, int users, int n)
     r[7] = 1;
     r[8] = 3;
     r[9] = 8;
-    if (!rig.store->UpdateDutyFile(r)) std::abort(); // shapes the file
+    if (!rig.store->UpdateDutyFile(r)) Fail("first attendance update"); // shapes the file
     std::mt19937 rng(7);
     std::vector<MessageRecord> records;
     for (int i = 0; i < 256; ++i) {
@@ -129,7 +151,7 @@ double DutyUpdate(const std::filesystem::path& folder, int users, int n)
         records.push_back(r);
     }
     return PerOp(n, [&](int i) {
-        if (!rig.store->UpdateDutyFile(records[static_cast<std::size_t>(i) % records.size()])) std::abort();
+        if (!rig.store->UpdateDutyFile(records[static_cast<std::size_t>(i) % records.size()])) Fail("attendance update");
     });
 }
 
@@ -138,7 +160,7 @@ double SemaphorePair(const std::filesystem::path& folder, int n)
 {
     Rig rig(folder, false, 5000);
     return PerOp(n, [&](int) {
-        if (!rig.sem->Wait(MSG_SERVER_WAIT)) std::abort();
+        if (!rig.sem->Wait(MSG_SERVER_WAIT)) Fail("waiting for \"McuMsgServer\"");
         rig.sem->Release();
     });
 }
@@ -148,7 +170,7 @@ double HelperAppends(const std::filesystem::path& file, int n)
     std::filesystem::remove(file);
     MessageRecord r;
     return PerOp(n, [&](int) {
-        if (!AppendMessageRecord(file, r, {1, std::chrono::milliseconds(0)}, false)) std::abort();
+        if (!AppendMessageRecord(file, r, {1, std::chrono::milliseconds(0)}, false)) Fail("message-file append helper");
     });
 }
 
