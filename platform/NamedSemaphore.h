@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <condition_variable>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,5 +41,15 @@ private:
     bool held_ = false;
     bool taking_ = false;
 };
+
+// How a caller waits for a semaphore within its bound. Empty: the handle's own timed Wait; a
+// test passes one that records the bound and answers at once, so no test waits a bound out.
+using SemaphoreWaiter = std::function<bool(NamedSemaphore&, std::chrono::milliseconds)>;
+
+// Waits through `waiter`, or the handle's own Wait when it is empty.
+inline bool WaitWithin(const SemaphoreWaiter& waiter, NamedSemaphore& s, std::chrono::milliseconds bound)
+{
+    return waiter ? waiter(s, bound) : s.Wait(bound);
+}
 
 } // namespace platform

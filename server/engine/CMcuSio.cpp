@@ -36,6 +36,7 @@ void CMcuSio::ApplyParts(Parts parts)
     opener_ = OrDefault<SerialOpener, DeviceSerialOpener>(std::move(parts.opener));
     sleeper_ = OrDefault<LinkSleeper, RealSleeper>(std::move(parts.sleeper));
     clock_ = parts.clock ? std::move(parts.clock) : std::make_shared<const platform::SystemClock>();
+    semaphoreWait_ = std::move(parts.semaphoreWait);
     ownEventStore_ = !parts.events;
     events_ = OrDefault<EventSink, NoEventSink>(std::move(parts.events));
     notifier_ = OrDefault<EngineNotifier, NoEngineNotifier>(std::move(parts.notifier));

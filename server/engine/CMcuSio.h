@@ -90,6 +90,8 @@ public:
         std::shared_ptr<SystemErrorNotifier> systemErrors;
         // The PC's local time; empty: the system clock.
         std::shared_ptr<const platform::Clock> clock;
+        // How "VelmorSemaphore" and "McuMsgServer" are waited for; empty: the real timed wait.
+        platform::SemaphoreWaiter semaphoreWait;
         // A ShareBlock to use without Start (road tests); Start replaces it with the mapped one.
         // SendFrame fails while there is none.
         ShareBlock* share = nullptr;
@@ -310,6 +312,7 @@ private:
     std::shared_ptr<EngineNotifier> notifier_;
     std::shared_ptr<EngineErrorLog> errorLog_;
     std::shared_ptr<const platform::Clock> clock_;
+    platform::SemaphoreWaiter semaphoreWait_;
 
     LinkIndicatorSlot mainFrame_;
     std::atomic<std::int32_t> linkMode_{LINK_SERIAL};

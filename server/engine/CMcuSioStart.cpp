@@ -88,7 +88,7 @@ int CMcuSio::Start()
     }
     if (ownEventStore_)
         events_ = std::make_shared<EventStoreSink>(EventStoreSettings::FromProfile(profile_), *clock_, *msgSemaphore_,
-                                                   *share_);
+                                                   *share_, semaphoreWait_);
     errorLog_->Open(folder);
     keepRunning_.store(true);
     return 1;
@@ -113,7 +113,7 @@ int CMcuSio::Stop()
     if (!threadRunning_.load()) return 1;
     errorLog_->Insert(ERROR_LOG_EXIT);
 
-    const bool held = requestSemaphore_ && requestSemaphore_->Wait(REQUEST_SEMAPHORE_WAIT);
+    const bool held = requestSemaphore_ && platform::WaitWithin(semaphoreWait_, *requestSemaphore_, REQUEST_SEMAPHORE_WAIT);
     if (!held) notifier_->ShowMessage(STOP_BUSY_MESSAGE);
 
     keepRunning_.store(false);

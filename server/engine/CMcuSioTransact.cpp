@@ -35,7 +35,7 @@ int CMcuSio::Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SI
     std::shared_lock life(lifeMutex_);
     if (len < FRAME_MIN_BODY || len > FRAME_MAX_BODY) return 0;
     if (!share_ || !threadEvent_ || !serverEvent_ || !requestSemaphore_ || !threadRunning_.load()) return 0;
-    if (!requestSemaphore_->Wait(REQUEST_SEMAPHORE_WAIT)) return 0;
+    if (!platform::WaitWithin(semaphoreWait_, *requestSemaphore_, REQUEST_SEMAPHORE_WAIT)) return 0;
 
     request[0] = static_cast<std::uint8_t>(len);
     auto* box = reinterpret_cast<std::uint8_t*>(&share_->mailbox[0]);

@@ -14,7 +14,10 @@ namespace {
 // Holds "McuMsgServer" for one scope.
 class MsgServerHold {
 public:
-    explicit MsgServerHold(platform::NamedSemaphore& s) : sem_(s), held_(s.Wait(MSG_SERVER_WAIT)) {}
+    MsgServerHold(platform::NamedSemaphore& s, const platform::SemaphoreWaiter& wait)
+        : sem_(s), held_(platform::WaitWithin(wait, s, MSG_SERVER_WAIT))
+    {
+    }
     ~MsgServerHold()
     {
         if (held_) sem_.Release();
@@ -52,8 +55,9 @@ EventStoreSettings EventStoreSettings::FromProfile(const platform::Profile& prof
 }
 
 EventStore::EventStore(EventStoreSettings settings, const platform::Clock& clock, platform::NamedSemaphore& msgServer,
-                       ShareBlock& share, RetrySleep sleep)
+                       ShareBlock& share, RetrySleep sleep, platform::SemaphoreWaiter waitMsgServer)
     : settings_(std::make_shared<const EventStoreSettings>(std::move(settings))), clock_(clock), msgServer_(msgServer), share_(share), sleep_(std::move(sleep)),
+      waitMsgServer_(std::move(waitMsgServer)),
       unacknowledged_(settings_->unacknowledgedFile)
 {
 }
@@ -121,7 +125,7 @@ bool EventStore::StoreRecord(const MessageRecord& r, int dataYear, int backupYea
 {
     const auto s = CurrentSettings();
     if (s->dataFolder.empty()) return false;
-    MsgServerHold hold(msgServer_);
+    MsgServerHold hold(msgServer_, waitMsgServer_);
     if (!hold.Held()) return false;
     const auto file = MessageFile::PathFor(s->dataFolder, dataYear, r.Month(), r.Day());
     if (!AppendMessageRecord(file, r, attempts, s->syncEvents, sleep_)) return false;
@@ -139,7 +143,7 @@ bool EventStore::WriteSystemRecord(std::uint8_t node, std::uint8_t code)
     if (s->dataFolder.empty()) return false;
     const platform::LocalTime now = clock_.Now();
     const MessageRecord r = MakeSystemRecord(node, code, now);
-    MsgServerHold hold(msgServer_);
+    MsgServerHold hold(msgServer_, waitMsgServer_);
     if (!hold.Held()) return false;
     const bool ok = AppendMessageRecord(MessageFile::PathFor(s->dataFolder, now.year, now.month, now.day), r,
                                         SYSTEM_FILE_OPEN, false, sleep_);

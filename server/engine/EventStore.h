@@ -74,9 +74,10 @@ inline bool MayDelete(EventOutcome o)
 class EventStore {
 public:
     // share: the mapped ShareBlock (network form, node table, attendance settings, ring). The
-    // clock, the semaphore and the block outlive the store.
+    // clock, the semaphore and the block outlive the store. waitMsgServer: how "McuMsgServer"
+    // is waited for (empty: its own timed wait).
     EventStore(EventStoreSettings settings, const platform::Clock& clock, platform::NamedSemaphore& msgServer,
-               ShareBlock& share, RetrySleep sleep = RealSleep);
+               ShareBlock& share, RetrySleep sleep = RealSleep, platform::SemaphoreWaiter waitMsgServer = {});
 
     // New folders or backup switch (the settings dialog); any thread.
     void SetSettings(const EventStoreSettings& settings);
@@ -132,5 +133,6 @@ private:
     platform::NamedSemaphore& msgServer_;
     ShareBlock& share_;
     RetrySleep sleep_;
+    platform::SemaphoreWaiter waitMsgServer_;
     UnacknowledgedDeletes unacknowledged_;   // link thread
 };

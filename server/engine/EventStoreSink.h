@@ -10,8 +10,8 @@ public:
     // The clock, the semaphore and the block outlive the sink (the engine drops the sink
     // before it releases them).
     EventStoreSink(EventStoreSettings settings, const platform::Clock& clock, platform::NamedSemaphore& msgServer,
-                   ShareBlock& share)
-        : store_(std::move(settings), clock, msgServer, share)
+                   ShareBlock& share, platform::SemaphoreWaiter waitMsgServer = {})
+        : store_(std::move(settings), clock, msgServer, share, RealSleep, std::move(waitMsgServer))
     {
     }
 

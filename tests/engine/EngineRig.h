@@ -7,6 +7,7 @@
 #include "platform/Profile.h"
 #include "server/engine/CMcuSio.h"
 #include "protocol/NetworkForm.h"
+#include "tests/support/SemaphoreBounds.h"
 #include "tests/engine/EngineFakes.h"
 #include "tests/support/Hex.h"
 #include "tests/support/TestEnv.h"
@@ -33,6 +34,7 @@ struct EngineRig {
     std::shared_ptr<CountingTcpRoad> tcp = std::make_shared<CountingTcpRoad>();
     std::shared_ptr<NoSleep> sleeper = std::make_shared<NoSleep>();
     std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>(RIG_TIME);
+    testsupport::SemaphoreBounds semaphores;   // the bounds of the semaphore waits
     std::unique_ptr<CMcuSio> sio;
 
     EngineRig()
@@ -57,6 +59,7 @@ struct EngineRig {
         parts.errorLog = errorLog;
         parts.sleeper = sleeper;
         parts.clock = clock;
+        parts.semaphoreWait = semaphores.Waiter();
         sio = std::make_unique<CMcuSio>(profile, parts);
     }
 

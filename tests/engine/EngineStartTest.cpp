@@ -349,9 +349,12 @@ TEST(EngineStop, BusyRequestSemaphoreCostsTheMessageAndEndsTheRequest)
     });
     ASSERT_TRUE(testsupport::WaitFor([&] { return rig.Share().MailboxState(0) == MAILBOX_REQUEST; }, 10s));
 
+    rig.semaphores.cap = 0ms;
     EXPECT_EQ(rig.sio->Stop(), 1);
     request.join();
     EXPECT_EQ(result.load(), 0);
+    // The request's wait, then Stop's: both bounded at 5 s.
+    EXPECT_EQ(rig.semaphores.Bounds(), (std::vector<std::chrono::milliseconds>{5000ms, 5000ms}));
     EXPECT_EQ(rig.notifier->Messages(), std::vector<std::string>{"Close SIO thread Error"});
     EXPECT_FALSE(rig.notifier->cursorOn.load());
     for (const char* name : OBJECTS) EXPECT_FALSE(platform::NamedObjectExists(name)) << name;

@@ -3,6 +3,7 @@
 #include "protocol/NetworkForm.h"
 
 #include "tests/engine/EventStoreFixture.h"
+#include "tests/support/SemaphoreBounds.h"
 #include "tests/support/TestEnv.h"
 
 #include <csignal>
@@ -65,7 +66,7 @@ protected:
         clock.Set(Pc());
         settings.dataFolder = Data().string();
         settings.backupFolder = Backup().string() + "/";
-        store = std::make_unique<EventStore>(settings, clock, *sem, *share, sleep);
+        store = std::make_unique<EventStore>(settings, clock, *sem, *share, sleep, semaphores.Waiter());
     }
 
     std::filesystem::path Data() const { return env.DataDir(); }
@@ -99,6 +100,7 @@ protected:
     std::unique_ptr<platform::NamedSemaphore> sem;
     std::unique_ptr<ShareBlock> share;
     CountingSleep sleep;
+    testsupport::SemaphoreBounds semaphores;
     EventStoreSettings settings;
     std::unique_ptr<EventStore> store;
 };
@@ -294,7 +296,9 @@ TEST_F(EventStoreTest, SemaphoreHeldElsewhereKeepsTheEvent)
     auto other = platform::NamedSemaphore::Open("McuMsgServer");
     ASSERT_TRUE(other);
     ASSERT_TRUE(other->TryWait());
-    EXPECT_EQ(Store(kEvent), EventOutcome::Kept); // after MSG_SERVER_WAIT
+    semaphores.cap = 0ms;
+    EXPECT_EQ(Store(kEvent), EventOutcome::Kept);
+    EXPECT_EQ(semaphores.Bounds(), (std::vector<std::chrono::milliseconds>{5000ms}));
     EXPECT_FALSE(std::filesystem::exists(Data() / "20080301.msg"));
     other->Release();
     EXPECT_EQ(Store(kEvent), EventOutcome::Stored);

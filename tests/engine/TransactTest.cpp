@@ -98,9 +98,9 @@ TEST_F(TransactThread, BusySemaphoreFailsAfterFiveSecondsWithNothingSent)
     Buffer rep{};
     rep.fill(0xEE);
     Buffer req = RequestOf("01 25");
-    const auto start = std::chrono::steady_clock::now();
+    rig.semaphores.cap = 0ms;
     EXPECT_EQ(rig.sio->Transact(2, req, rep), 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 4900ms);
+    EXPECT_EQ(rig.semaphores.Bounds(), (std::vector<std::chrono::milliseconds>{5000ms}));
     EXPECT_EQ(rep[0], 0xEE);
     EXPECT_EQ(rig.Share().MailboxState(0), MAILBOX_IDLE);
     EXPECT_EQ(rig.road->FrameCount(), 0u);
