@@ -136,7 +136,8 @@ public:
     // shown). `commandLine` is the text after the program name: a picture file to open
     // instead of data folder / "Server.bmp".
     int InitInstance(std::string_view commandLine);
-    // The shut-down; after the main frame is gone. The program's exit code.
+    // The shut-down; after the main frame is gone. The program's exit code: 1 after a
+    // start-up that stopped (a second copy that handed over to the running one excepted).
     int ExitInstance();
 
     // What the rest of the program reads.
@@ -157,5 +158,6 @@ private:
     AccessLevels access_ = DefaultAccessLevels();
     std::filesystem::path document_;
     bool socketsUp_ = false;
+    bool failed_ = false;
     int steps_ = 0;
 };
