@@ -4,7 +4,10 @@
 // SIGTERM to the process's exit. Then the idle load: the whole process's CPU time while it
 // polls one simulated controller every 200 ms. Run by hand; figures, not tests.
 //
-//   app_bench [--runs N] [--idle-seconds S]
+//   app_bench [--runs N] [--idle-seconds S] [--display] [--server PATH]
+//
+// --display: on the display of the environment (xvfb-run) instead of offscreen; --server:
+// another build of the program.
 
 #include "platform/NamedObject.h"
 #include "platform/Profile.h"
@@ -84,6 +87,9 @@ std::map<std::string, std::pair<std::string, double>> ThreadSeconds(pid_t pid)
     return out;
 }
 
+bool onDisplay = false;
+std::string serverPath = SERVER_PATH;
+
 Run OneRun(int nodes = kNodes, int idleSeconds = 0, double* idleCpu = nullptr)
 {
     testsupport::TestEnv env;
@@ -113,12 +119,12 @@ Run OneRun(int nodes = kNodes, int idleSeconds = 0, double* idleCpu = nullptr)
 
     std::vector<std::string> envs;
     for (char** e = environ; *e; ++e) envs.emplace_back(*e);
-    envs.emplace_back("QT_QPA_PLATFORM=offscreen");
+    if (!onDisplay) envs.emplace_back("QT_QPA_PLATFORM=offscreen");
     envs.emplace_back("LC_ALL=en_US.UTF-8");
     std::vector<char*> envp;
     for (auto& s : envs) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string path = SERVER_PATH;
+    std::string path = serverPath;
     char* argv[] = {path.data(), nullptr};
 
     Run r;
@@ -163,9 +169,12 @@ int main(int argc, char** argv)
 {
     int runs = 5;
     int idleSeconds = 60;
-    for (int i = 1; i + 1 < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--display") == 0) onDisplay = true;
+        if (i + 1 >= argc) continue;
         if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--idle-seconds") == 0) idleSeconds = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--server") == 0) serverPath = argv[i + 1];
     }
     std::printf("| run | start to engine running (ms) | start to first poll on the wire (ms) | SIGTERM to exit (ms) | exit code |\n");
     std::printf("|---|---|---|---|---|\n");
