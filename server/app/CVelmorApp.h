@@ -70,7 +70,8 @@ public:
     // Creates the frame and the view (shown minimised) and loads the picture. False when the
     // frame could not be made or the picture was refused.
     virtual bool OpenDocument(const std::filesystem::path& file) = 0;
-    // Maximised on a first start, else hidden; then painted.
+    // Maximised on a first start, else hidden; then painted. A first start's login is asked
+    // for here, before it returns.
     virtual void ShowMainWindow(bool maximised) = 0;
 };
 

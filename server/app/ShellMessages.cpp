@@ -21,10 +21,6 @@ void OnGui(F f)
     if (auto* app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
 }
 
-} // namespace
-
-namespace {
-
 // Platforms on which nobody sees a window, so nobody answers a box.
 bool HasScreen()
 {

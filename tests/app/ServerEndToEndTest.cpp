@@ -130,7 +130,7 @@ TEST(ServerEndToEnd, AStopBoxHeadlessIsWrittenOutAndEndsTheProgram)
     EXPECT_NE(server.Output().find("537Server: Reinstall program, Please !\n"), std::string::npos) << server.Output();
 }
 
-TEST(ServerEndToEnd, AnOtherBoxHeadlessIsWrittenOutAndTheStartGoesOn)
+TEST(ServerEndToEnd, AnyOtherBoxHeadlessIsWrittenOutAndTheStartGoesOn)
 {
     testsupport::TestEnv env;
     platform::Profile profile("537Server");
