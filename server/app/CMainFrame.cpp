@@ -223,7 +223,10 @@ void CMainFrame::SavePlacement()
     const QRect normal = normal_.isValid() ? normal_ : geometry();
     const WindowRect r{normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()};
     d_.profile->WriteString(SEC_WINDOW_POS, KEY_RECT, FormatWindowRect(r));
-    d_.profile->WriteInt(SEC_WINDOW_POS, KEY_ICON, minimised_ ? 1 : 0);
+    // Minimised as the screen shows it: without a window manager a window minimised after a
+    // cancelled login is still there.
+    const bool offScreen = minimised_ && !(windowHandle() && windowHandle()->isExposed());
+    d_.profile->WriteInt(SEC_WINDOW_POS, KEY_ICON, offScreen ? 1 : 0);
     d_.profile->WriteInt(SEC_WINDOW_POS, KEY_MAX, (windowState() & Qt::WindowMaximized) ? 1 : 0);
 }
 

@@ -197,15 +197,23 @@ class MainFrameTest : public QObject {
         bool settingsEnabled = true;
         bool exitEnabled = false;
         bool stop = false;
+        int times = 0;
     };
     // Answers the login dialog when it comes up: notes the frame's commands, then logs in as
-    // `name` with its own name as the password.
+    // `name` with its own name as the password (an empty name: Cancel). Goes on watching for
+    // the dialog until told to stop.
     static void AnswerLogin(StartRig& r, LoginSeen& seen, const QString& name)
     {
         QTimer::singleShot(10, [&r, &seen, name] {
             if (seen.stop) return;
             auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!d || d->objectName() != "dialog1031") {
+                AnswerLogin(r, seen, name);
+                return;
+            }
+            ++seen.times;
+            if (name.isEmpty()) {
+                QTest::mouseClick(d->findChild<QPushButton*>("button2"), Qt::LeftButton);
                 AnswerLogin(r, seen, name);
                 return;
             }
@@ -440,6 +448,30 @@ private slots:
         QCOMPARE(QString::fromStdString(r.profile.GetString("Window Pos", "Rect")), QString("0010 0010 0810 0610"));
         QCOMPARE(r.profile.GetInt("Window Pos", "Icon", -1), 0);
         QCOMPARE(r.profile.GetInt("Window Pos", "MAX", -1), 0);
+    }
+
+    void aCancelledLoginOnAScreenThatCannotHideTheWindowAsksNoMore()
+    {
+        StartRig r;
+        r.profile.WriteString("Window Pos", "Rect", "0010 0010 0810 0610");
+        LoginSeen seen;
+        AnswerLogin(r, seen, "");
+        QCOMPARE(r.app.InitInstance(""), 1);
+        QTRY_COMPARE(seen.times, 1);
+        // The window system's reports after the Cancel bring no second dialog.
+        QVERIFY(QTest::qWaitForWindowExposed(&r.Frame()));
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(r.Frame().isMinimized());
+        QCOMPARE(seen.times, 1);
+        seen.stop = true;
+        QVERIFY(!r.login.LoggedIn());
+        QVERIFY(r.login.Hidden());
+        r.Frame().UpdateCommandStates();
+        QVERIFY(!r.Frame().Action(ID_SERIAL_PORT)->isEnabled());
+        QVERIFY(r.Frame().Action(ID_APP_EXIT)->isEnabled());
+        // Still on the screen: not saved as minimised.
+        r.shell->DestroyMainWindow();
+        QCOMPARE(r.profile.GetInt("Window Pos", "Icon", -1), 0);
     }
 
     void statusBarGoesBackToItsIdleTextAfterAMenu()
