@@ -198,13 +198,14 @@ class MainFrameTest : public QObject {
         bool exitEnabled = false;
         bool stop = false;
         int times = 0;
+        QObject watching;   // the watch ends with it
     };
     // Answers the login dialog when it comes up: notes the frame's commands, then logs in as
     // `name` with its own name as the password (an empty name: Cancel). Goes on watching for
     // the dialog until told to stop.
     static void AnswerLogin(StartRig& r, LoginSeen& seen, const QString& name)
     {
-        QTimer::singleShot(10, [&r, &seen, name] {
+        QTimer::singleShot(10, &seen.watching, [&r, &seen, name] {
             if (seen.stop) return;
             auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!d || d->objectName() != "dialog1031") {
