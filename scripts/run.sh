@@ -18,6 +18,10 @@ data="$demo/data"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
   echo "No display: 537Server runs headless (Qt offscreen)."
+  # A first start asks for a login before it opens the link, and headless nobody can answer
+  # it: the demo starts as a later start, with a window placement already kept.
+  ini="$XDG_CONFIG_HOME/PELOX/537Server.ini"
+  grep -qi '^\[Window Pos\]' "$ini" || printf '[Window Pos]\nRect=0000 0000 0800 0600\n' >> "$ini"
 fi
 echo "Demo installation: $demo"
 echo "  profile:        $XDG_CONFIG_HOME/PELOX/537Server.ini"

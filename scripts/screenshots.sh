@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Developer's tool: takes the screenshots in docs/screenshots/ of 537Server's main window at a
-# first start (maximised), its Settings menu and its About box, under Xvfb with the CJK font, on a fresh demo
+# first start (maximised, after the login it asks for), its Settings menu and its About box, under Xvfb with the CJK font, on a fresh demo
 # installation with the simulator. Usage: scripts/screenshots.sh [BUILD_DIR] (default
 # build/default, built first).
 set -euo pipefail
@@ -46,6 +46,20 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ -n "$wid" ] || { cat "$XDG_RUNTIME_DIR/server.log"; exit 1; }
+# A first start asks for the login at once: the default account.
+login=""
+for _ in $(seq 1 100); do
+  login="$(xdotool search --name '^LOGIN$' 2>/dev/null | head -1 || true)"
+  [ -n "$login" ] && break
+  sleep 0.1
+done
+[ -n "$login" ] || { cat "$XDG_RUNTIME_DIR/server.log"; exit 1; }
+sleep 1
+xdotool windowfocus --sync "$login" 2>/dev/null || true
+xdotool type --delay 20 plome
+xdotool key Tab
+xdotool type --delay 20 plome
+xdotool key Return
 sleep 2   # the window's first painting
 "$build/tests/app/app_grab_screen" docs/screenshots/main-window.png
 xdotool windowfocus --sync "$wid" 2>/dev/null || true

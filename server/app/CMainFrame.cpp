@@ -15,11 +15,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusTipEvent>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
 
 CMainFrame::CMainFrame(CVelmorDoc& doc, Deps deps)
     : doc_(doc), d_(std::move(deps)), session_(*d_.login, *this, *this)
@@ -66,6 +69,9 @@ bool CMainFrame::OnCreate()
     connect(updateTimer_, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
     updateTimer_->start(COMMAND_UPDATE_INTERVAL_MS);
     UpdateCommandStates();
+    // What the window system does with the window shows in its exposure too.
+    create();
+    if (QWindow* w = windowHandle()) w->installEventFilter(this);
 
     if (d_.registerWindow) {
         registration_ = platform::WindowRegistration::Register(windowTitle().toStdString());
@@ -216,14 +222,14 @@ void CMainFrame::ApplySavedPlacement()
 
 void CMainFrame::SavePlacement()
 {
-    const Qt::WindowStates s = windowState();
-    QRect normal = (s & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) ? normalGeometry() : geometry();
-    if (!normal.isValid()) normal = geometry();
+    const QRect normal = normal_.isValid() ? normal_ : geometry();
     const WindowRect r{normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()};
     d_.profile->WriteString(SEC_WINDOW_POS, KEY_RECT, FormatWindowRect(r));
-    const bool minimised = s & Qt::WindowMinimized;
-    d_.profile->WriteInt(SEC_WINDOW_POS, KEY_ICON, minimised ? 1 : 0);
-    d_.profile->WriteInt(SEC_WINDOW_POS, KEY_MAX, (s & Qt::WindowMaximized) ? 1 : 0);
+    // Minimised as the screen shows it: without a window manager a window minimised after a
+    // cancelled login is still there.
+    const bool offScreen = minimised_ && !(windowHandle() && windowHandle()->isExposed());
+    d_.profile->WriteInt(SEC_WINDOW_POS, KEY_ICON, offScreen ? 1 : 0);
+    d_.profile->WriteInt(SEC_WINDOW_POS, KEY_MAX, (windowState() & Qt::WindowMaximized) ? 1 : 0);
 }
 
 void CMainFrame::OnDestroy()
@@ -270,14 +276,41 @@ void CMainFrame::Post(unsigned message, std::uint32_t wParam, std::int32_t lPara
     QCoreApplication::postEvent(this, new WindowMessageEvent(message, wParam, lParam));
 }
 
+namespace {
+
+constexpr Qt::WindowStates NOT_NORMAL = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+
+} // namespace
+
 bool CMainFrame::event(QEvent* e)
 {
-    if (e->type() == WindowMessageEvent::EventType()) {
-        const auto* m = static_cast<WindowMessageEvent*>(e);
-        OnWindowMessage(m->message, m->wParam, m->lParam);
-        return true;
+    switch (e->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (!(windowState() & NOT_NORMAL)) normal_ = geometry();
+        break;
+    case QEvent::StatusTip:
+        // A menu or a button that lets go of the pane gives it back to the idle text.
+        if (static_cast<QStatusTipEvent*>(e)->tip().isEmpty()) {
+            statusBar()->showMessage(Text(std::to_string(IDS_IDLE_MESSAGE)));
+            return true;
+        }
+        break;
+    default:
+        if (e->type() == WindowMessageEvent::EventType()) {
+            const auto* m = static_cast<WindowMessageEvent*>(e);
+            OnWindowMessage(m->message, m->wParam, m->lParam);
+            return true;
+        }
+        break;
     }
     return QMainWindow::event(e);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Expose && watched == windowHandle() && !trayOp_ && !destroyed_) QueueStateChange(std::nullopt);
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void CMainFrame::OnWindowMessage(std::uint32_t message, std::uint32_t, std::int32_t)
@@ -318,21 +351,56 @@ void CMainFrame::ActivateFromOutside()
 void CMainFrame::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);
-    if (e->type() != QEvent::WindowStateChange || trayOp_ || destroyed_) return;
-    // After the state change has settled: the login dialog must not run inside it.
-    if (sessionQueued_) return;
-    sessionQueued_ = true;
-    QMetaObject::invokeMethod(this, [this] { SessionForState(); }, Qt::QueuedConnection);
+    if (e->type() != QEvent::WindowStateChange) return;
+    // Leaving the normal state keeps its rectangle; the window system's reports of earlier
+    // states are not to be trusted for it.
+    if (!e->spontaneous() && !(static_cast<QWindowStateChangeEvent*>(e)->oldState() & NOT_NORMAL)) normal_ = geometry();
+    if (trayOp_ || destroyed_) return;
+    // The program's own changes count as they are; the window system's by what they show.
+    QueueStateChange(e->spontaneous() ? std::nullopt : std::optional<bool>(windowState() & Qt::WindowMinimized));
 }
 
-void CMainFrame::SessionForState()
+void CMainFrame::QueueStateChange(std::optional<bool> minimised)
 {
-    sessionQueued_ = false;
-    if (destroyed_) return;
-    if (windowState() & Qt::WindowMinimized)
-        session_.OnMinimised();
-    else
-        session_.OnRestored();
+    stateChanges_.push_back(minimised);
+    // After the change has settled: the login dialog must not run inside it.
+    if (stateChangesQueued_) return;
+    stateChangesQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { RunStateChanges(); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::RunStateChanges()
+{
+    stateChangesQueued_ = false;
+    // Changes that come while the login dialog is up wait for the one being handled.
+    if (runningStateChanges_) return;
+    runningStateChanges_ = true;
+    auto shown = [this] {
+        return std::pair<bool, bool>(windowState() & Qt::WindowMinimized, windowHandle() && windowHandle()->isExposed());
+    };
+    while (!stateChanges_.empty() && !destroyed_) {
+        const std::optional<bool> change = stateChanges_.front();
+        stateChanges_.pop_front();
+        bool minimised = false;
+        if (change) {
+            minimised = *change;
+        } else {
+            // Minimised is what is off the screen: a window system without a window manager
+            // shows a minimised window all the same.
+            const auto now = shown();
+            if (now == seen_) continue;
+            seen_ = now;
+            minimised = now.first && !now.second;
+        }
+        if (minimised == minimised_) continue;
+        minimised_ = minimised;
+        if (minimised)
+            session_.OnMinimised();
+        else
+            session_.OnRestored();
+        seen_ = shown();
+    }
+    runningStateChanges_ = false;
     UpdateCommandStates();
 }
 
@@ -354,6 +422,7 @@ void CMainFrame::MinimiseToTray()
     else
         showMinimized();
     trayOp_ = false;
+    minimised_ = true;
 }
 
 void CMainFrame::RestoreFromTray()
@@ -364,6 +433,7 @@ void CMainFrame::RestoreFromTray()
     raise();
     activateWindow();
     trayOp_ = false;
+    minimised_ = false;
 }
 
 bool CMainFrame::Acquire(std::chrono::milliseconds wait)

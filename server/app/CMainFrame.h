@@ -31,10 +31,13 @@
 #include <QMainWindow>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 class CXTTrayIconEx;
 class CVelmorDoc;
@@ -101,9 +104,14 @@ public:
 
     // The placement as Window Pos/Rect reads it; applied before the first showing.
     void ApplySavedPlacement();
+    // Hands the window's state changes made so far to the tray behaviour now, in order (the
+    // start-up's own showing, so that a first start's login comes before the link opens).
+    // They are otherwise handled from the event loop, never inside the change itself.
+    void RunStateChanges();
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -126,7 +134,7 @@ private:
     void OnChannelListCommand();
     void NotAvailable();
     void ActivateFromOutside();
-    void SessionForState();
+    void QueueStateChange(std::optional<bool> minimised);
     void SavePlacement();
 
     CVelmorDoc& doc_;
@@ -142,7 +150,16 @@ private:
     bool destroyed_ = false;
     bool allowClose_ = false;
     bool trayOp_ = false;               // a tray operation changes the state: not a session event
-    bool sessionQueued_ = false;
+    // The state changes not yet handed to the tray behaviour, in order: the program's own
+    // (minimised or not), or a report of the window system (nullopt), which counts only when
+    // it changes what is on the screen: some never minimise a window, some report states
+    // that were never asked for.
+    std::deque<std::optional<bool>> stateChanges_;
+    bool stateChangesQueued_ = false;
+    bool runningStateChanges_ = false;
+    bool minimised_ = false;            // as the tray behaviour last saw the window
+    std::pair<bool, bool> seen_{false, false};   // (minimised, exposed) the window system last showed
+    QRect normal_;                      // the last rectangle of the window neither minimised nor maximised
     platform::NamedSemaphore* heldLock_ = nullptr;
 
     std::atomic<int> pendingIcon_{0};

@@ -48,16 +48,18 @@ bool SystemStartupPlatform::SetCurrentFolder(const fs::path& folder)
 int CVelmorApp::Stop(std::string_view message)
 {
     if (!message.empty() && s_.platform) s_.platform->ShowMessage(message);
+    failed_ = true;
     return 0;
 }
 
 int CVelmorApp::InitInstance(std::string_view commandLine)
 {
     steps_ = 0;
+    failed_ = false;
     // The single-instance lock first, so two copies never both reach the shared block.
     if (!s_.instance->Acquire()) {
         s_.instance->BringUpRunning();
-        return Stop({});
+        return 0;   // the running copy serves: not a failure
     }
     steps_ = 1;   // common controls and the framework: nothing to set up here
 
@@ -138,5 +140,5 @@ int CVelmorApp::ExitInstance()
     strings_ = AppStrings();
     if (s_.child) s_.child->Reap();
     if (s_.instance) s_.instance->Release();
-    return 0;
+    return failed_ ? 1 : 0;
 }

@@ -70,7 +70,8 @@ public:
     // Creates the frame and the view (shown minimised) and loads the picture. False when the
     // frame could not be made or the picture was refused.
     virtual bool OpenDocument(const std::filesystem::path& file) = 0;
-    // Maximised on a first start, else hidden; then painted.
+    // Maximised on a first start, else hidden; then painted. A first start's login is asked
+    // for here, before it returns.
     virtual void ShowMainWindow(bool maximised) = 0;
 };
 
@@ -136,7 +137,8 @@ public:
     // shown). `commandLine` is the text after the program name: a picture file to open
     // instead of data folder / "Server.bmp".
     int InitInstance(std::string_view commandLine);
-    // The shut-down; after the main frame is gone. The program's exit code.
+    // The shut-down; after the main frame is gone. The program's exit code: 1 after a
+    // start-up that stopped (a second copy that handed over to the running one excepted).
     int ExitInstance();
 
     // What the rest of the program reads.
@@ -157,5 +159,6 @@ private:
     AccessLevels access_ = DefaultAccessLevels();
     std::filesystem::path document_;
     bool socketsUp_ = false;
+    bool failed_ = false;
     int steps_ = 0;
 };

@@ -45,6 +45,9 @@ void ServerShell::ShowMainWindow(bool maximised)
     } else if (frame_->Tray() && frame_->Tray()->TrayAvailable()) {
         frame_->hide();
     }   // no tray: it stays minimised on the task bar, the way back to it
+    // The first showing minimised, then this one, each as the tray behaviour has it: a first
+    // start asks for the login here, before the link is opened.
+    frame_->RunStateChanges();
     frame_->update();
 }
 

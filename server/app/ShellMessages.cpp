@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QThread>
+
+#include <cstdio>
 
 namespace {
 
@@ -18,10 +21,21 @@ void OnGui(F f)
     if (auto* app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
 }
 
+// Platforms on which nobody sees a window, so nobody answers a box.
+bool HasScreen()
+{
+    const QString p = QGuiApplication::platformName();
+    return p != QLatin1String("offscreen") && p != QLatin1String("minimal");
+}
+
 } // namespace
 
 void QtMessages::Show(const QString& text, bool error)
 {
+    // For whoever started the program too: a headless run has no other way to tell.
+    std::fprintf(stderr, "537Server: %s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+    if (!HasScreen()) return;
     QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information, "537Server", text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();

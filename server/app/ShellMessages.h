@@ -19,6 +19,8 @@ public:
     virtual void Show(const QString& text, bool error = false) = 0;
 };
 
+// The box, and the text on standard error with the program's name; on a platform without a
+// screen (offscreen, minimal) only the text: the box is not waited on.
 class QtMessages final : public ShellMessages {
 public:
     void Show(const QString& text, bool error) override;

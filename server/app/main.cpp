@@ -12,6 +12,10 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 // The whole command line after the program name as one name, surrounding quotes removed.
@@ -26,10 +30,30 @@ std::string CommandLineFile(int argc, char** argv)
     return line;
 }
 
+bool Unset(const char* name)
+{
+    const char* v = std::getenv(name);
+    return !v || !*v;
+}
+
+// No display for the window system Qt would use: Qt would end the program with an abort.
+bool DisplayMissing()
+{
+    const std::string platform = Unset("QT_QPA_PLATFORM") ? std::string() : std::getenv("QT_QPA_PLATFORM");
+    if (platform.empty()) return Unset("DISPLAY") && Unset("WAYLAND_DISPLAY");
+    if (platform.rfind("xcb", 0) == 0) return Unset("DISPLAY");
+    if (platform.rfind("wayland", 0) == 0) return Unset("WAYLAND_DISPLAY");
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (DisplayMissing()) {
+        std::fprintf(stderr, "537Server: no display to show its window on (QT_QPA_PLATFORM=offscreen runs it headless)\n");
+        return 1;
+    }
     // Before any thread exists, so every thread's signals come to the pipe.
     TerminationSignals::Install();
     QApplication qapp(argc, argv);
@@ -54,7 +78,7 @@ int main(int argc, char** argv)
         // exit, not quit: quit would first ask the windows to close, which the frame refuses.
         QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     };
-    QtLoginDialog loginDialog;
+    QtLoginDialog loginDialog([](std::string_view key) { return theApp.Strings().Get(key); });
     theLogin.SetDialog(&loginDialog);
     ServerShell shell({&theApp, &wiring.Engine(), &theLogin, &profile, &messages, exitProgram, true});
     theApp.Attach({&startupPlatform, &instance, &shell, &wiring.Engine(), &theLogin, &child, &profile});

@@ -1,10 +1,12 @@
 // The string tables (built-in and shipped language files) and the choice of the language file.
 
 #include "server/app/CommandTable.h"
+#include "server/app/DialogTexts.h"
 #include "server/app/LanguageChoice.h"
 #include "server/app/StringTable.h"
 #include "tests/support/TestEnv.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -93,6 +95,14 @@ TEST(StringTable, EveryShippedLanguageCoversEveryId)
     for (int id : TrayMenuLayout()) {
         if (id) {
             EXPECT_TRUE(BuiltinStrings().Find("menu.130." + std::to_string(id))) << id;
+        }
+    }
+    // Every dialog's texts, and no dialog text that is not listed.
+    const auto dialogKeys = DialogTextKeys();
+    for (std::string_view key : dialogKeys) EXPECT_TRUE(BuiltinStrings().Find(key)) << key;
+    for (const auto& k : builtin) {
+        if (k.rfind("dialog.", 0) == 0) {
+            EXPECT_NE(std::find(dialogKeys.begin(), dialogKeys.end(), k), dialogKeys.end()) << k;
         }
     }
     for (const char* file : {"English.dll", "Chinese_sim.dll", "Danish.dll", "Hungarian.dll"}) {

@@ -4,14 +4,23 @@
 
 #include "server/app/CAboutDlg.h"
 #include "server/app/CMainFrame.h"
+#include "server/app/ServerShell.h"
+#include "server/app/WindowRect.h"
+#include "server/app/login/CLoginDialog.h"
 #include "server/app/login/CXTTrayIconEx.h"
 #include "server/app/CVelmorDoc.h"
 #include "server/app/CVelmorView.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/TestEnv.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -38,8 +47,13 @@ struct GuiEngine final : AppEngine {
     std::vector<std::uint8_t> replyBytes;
     LinkClockState clock;
     int hangUps = 0;
+    int linkOpens = 0;
 
-    int OpenLink() override { return 1; }
+    int OpenLink() override
+    {
+        ++linkOpens;
+        return 1;
+    }
     int Start() override { return 1; }
     int RunLinkThread() override { return 1; }
     int Stop() override { return 1; }
@@ -128,6 +142,94 @@ class MainFrameTest : public QObject {
             if (!frame->OnCreate()) throw std::runtime_error("frame not created");
         }
     };
+
+    // The start-up with the real shell, frame and login dialog on a data folder of its own.
+    struct StartRig {
+        testsupport::TestEnv env;
+        platform::Profile profile{"537Server"};
+        CallLog log;
+        FakePlatform platform{log};
+        FakeInstance instance{log};
+        FakeChild child{log};
+        GuiEngine engine;
+        CLogin login{profile};
+        CVelmorApp app;
+        QtLoginDialog dialog{[this](std::string_view key) { return app.Strings().Get(key); }};
+        RecordingMessages messages;
+        std::unique_ptr<ServerShell> shell;
+
+        StartRig()
+        {
+            const fs::path data = env.DataDir();
+            profile.WriteString("Files", "Path", data.string() + "/");
+            profile.WriteString("Files", "UserMap", "VelmorShare.map");
+            profile.WriteString("Files", "Access", "Access.dat");
+            WriteBmp(data / "Server.bmp", 2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF});
+            // The program finds Login.dat in its current folder, the data folder, at this point.
+            login.SetDataFolder(data.string());
+            login.SetMessageFolder(data.string());
+            login.SetDialog(&dialog);
+            shell = std::make_unique<ServerShell>(
+                ServerShell::Deps{&app, &engine, &login, &profile, &messages, [] {}, false});
+            app.Attach({&platform, &instance, shell.get(), &engine, &login, &child, &profile});
+        }
+        ~StartRig()
+        {
+            shell->DestroyMainWindow();
+            app.ExitInstance();
+        }
+        CMainFrame& Frame() { return *shell->Frame(); }
+        std::vector<int> RecordCodes() const
+        {
+            std::vector<int> codes;
+            for (const auto& e : fs::directory_iterator(env.DataDir())) {
+                if (e.path().extension() != ".msg") continue;
+                std::ifstream in(e.path(), std::ios::binary);
+                const std::string f((std::istreambuf_iterator<char>(in)), {});
+                for (std::size_t at = 0; at + 100 <= f.size(); at += 100) codes.push_back(static_cast<std::uint8_t>(f[at + 10]));
+            }
+            return codes;
+        }
+    };
+
+    // What the frame offered while the login dialog was up, and the login typed into it.
+    struct LoginSeen {
+        bool shown = false;
+        bool beforeLink = false;
+        bool settingsEnabled = true;
+        bool exitEnabled = false;
+        bool stop = false;
+        int times = 0;
+        QObject watching;   // the watch ends with it
+    };
+    // Answers the login dialog when it comes up: notes the frame's commands, then logs in as
+    // `name` with its own name as the password (an empty name: Cancel). Goes on watching for
+    // the dialog until told to stop.
+    static void AnswerLogin(StartRig& r, LoginSeen& seen, const QString& name)
+    {
+        QTimer::singleShot(10, &seen.watching, [&r, &seen, name] {
+            if (seen.stop) return;
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || d->objectName() != "dialog1031") {
+                AnswerLogin(r, seen, name);
+                return;
+            }
+            ++seen.times;
+            if (name.isEmpty()) {
+                QTest::mouseClick(d->findChild<QPushButton*>("button2"), Qt::LeftButton);
+                AnswerLogin(r, seen, name);
+                return;
+            }
+            seen.shown = true;
+            seen.beforeLink = r.engine.linkOpens == 0;
+            r.Frame().UpdateCommandStates();
+            seen.settingsEnabled = r.Frame().Action(ID_SERIAL_PORT)->isEnabled();
+            seen.exitEnabled = r.Frame().Action(ID_APP_EXIT)->isEnabled();
+            QTest::keyClicks(d->findChild<QLineEdit*>("edit1251"), name);
+            QTest::keyClicks(d->findChild<QLineEdit*>("edit1250"), name);
+            QTest::mouseClick(d->findChild<QPushButton*>("button1"), Qt::LeftButton);
+        });
+    }
 
 private slots:
     void barsComeFromTheTableInTraditionalChinese()
@@ -306,6 +408,109 @@ private slots:
         QVERIFY(r.frame->isVisible());
     }
 
+    void firstStartAsksForTheLoginBeforeTheLinkAndKeepsTheNormalPlacement()
+    {
+        StartRig r;
+        LoginSeen seen;
+        AnswerLogin(r, seen, "kandrilowa");
+        QCOMPARE(r.app.InitInstance(""), 1);
+        seen.stop = true;
+        QVERIFY(seen.shown);
+        QVERIFY(seen.beforeLink);
+        // Until the login, account 0's rights: no settings, Exit allowed.
+        QVERIFY(!seen.settingsEnabled);
+        QVERIFY(seen.exitEnabled);
+        QCOMPARE(r.login.CurrentUser(), 1);
+        QVERIFY(r.login.LoggedIn());
+        CMainFrame& f = r.Frame();
+        QVERIFY(f.isVisible());
+        QVERIFY(f.isMaximized());
+        // What the window system reports afterwards changes nothing.
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCoreApplication::processEvents();
+        QVERIFY(r.login.LoggedIn());
+        f.UpdateCommandStates();
+        QVERIFY(f.Action(ID_SERIAL_PORT)->isEnabled());
+        QVERIFY(!f.Action(ID_APP_EXIT)->isEnabled());
+        QCOMPARE(r.RecordCodes(), std::vector<int>({20}));
+
+        // The normal rectangle is kept, not the maximised one; the window was not minimised.
+        r.shell->DestroyMainWindow();
+        const auto rect = ParseWindowRect(r.profile.GetString("Window Pos", "Rect"));
+        QVERIFY(rect);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(QRect(rect->left, rect->top, rect->Width(), rect->Height()) != screen);
+        QCOMPARE(r.profile.GetInt("Window Pos", "Icon", -1), 0);
+        QCOMPARE(r.profile.GetInt("Window Pos", "MAX", -1), 1);
+    }
+
+    void laterStartShownByTheWindowSystemAsksForTheLogin()
+    {
+        StartRig r;
+        r.profile.WriteString("Window Pos", "Rect", "0010 0010 0810 0610");
+        LoginSeen seen;
+        AnswerLogin(r, seen, "kandrilowa");
+        QCOMPARE(r.app.InitInstance(""), 1);
+        // Offscreen nothing hides a minimised window: it is on the screen, so it asks.
+        QTRY_VERIFY(seen.shown);
+        seen.stop = true;
+        QVERIFY(!seen.settingsEnabled);
+        QVERIFY(seen.exitEnabled);
+        QTRY_VERIFY(r.login.LoggedIn());
+        CMainFrame& f = r.Frame();
+        QVERIFY(!f.isMinimized());
+        f.UpdateCommandStates();
+        QVERIFY(f.Action(ID_SERIAL_PORT)->isEnabled());
+        QCOMPARE(r.RecordCodes(), std::vector<int>({20}));
+        r.shell->DestroyMainWindow();
+        QCOMPARE(QString::fromStdString(r.profile.GetString("Window Pos", "Rect")), QString("0010 0010 0810 0610"));
+        QCOMPARE(r.profile.GetInt("Window Pos", "Icon", -1), 0);
+        QCOMPARE(r.profile.GetInt("Window Pos", "MAX", -1), 0);
+    }
+
+    void aCancelledLoginOnAScreenThatCannotHideTheWindowAsksNoMore()
+    {
+        StartRig r;
+        r.profile.WriteString("Window Pos", "Rect", "0010 0010 0810 0610");
+        LoginSeen seen;
+        AnswerLogin(r, seen, "");
+        QCOMPARE(r.app.InitInstance(""), 1);
+        QTRY_COMPARE(seen.times, 1);
+        // The window system's reports after the Cancel bring no second dialog.
+        QVERIFY(QTest::qWaitForWindowExposed(&r.Frame()));
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(r.Frame().isMinimized());
+        QCOMPARE(seen.times, 1);
+        seen.stop = true;
+        QVERIFY(!r.login.LoggedIn());
+        QVERIFY(r.login.Hidden());
+        r.Frame().UpdateCommandStates();
+        QVERIFY(!r.Frame().Action(ID_SERIAL_PORT)->isEnabled());
+        QVERIFY(r.Frame().Action(ID_APP_EXIT)->isEnabled());
+        // Still on the screen: not saved as minimised.
+        r.shell->DestroyMainWindow();
+        QCOMPARE(r.profile.GetInt("Window Pos", "Icon", -1), 0);
+    }
+
+    void statusBarGoesBackToItsIdleTextAfterAMenu()
+    {
+        Rig r;
+        r.frame->resize(900, 700);
+        r.frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(r.frame.get()));
+        const QString idle = QString::fromUtf8("就緒");
+        QCOMPARE(r.frame->statusBar()->currentMessage(), idle);
+        QMenu* view = r.frame->menuBar()->actions()[2]->menu();
+        r.frame->menuBar()->setActiveAction(r.frame->menuBar()->actions()[2]);
+        QTRY_VERIFY(view->isVisible());
+        view->setActiveAction(view->actions()[0]);
+        QTRY_COMPARE(r.frame->statusBar()->currentMessage(), QString::fromUtf8("顯示或隱藏工具列"));
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTest::keyClick(r.frame->menuBar(), Qt::Key_Escape);
+        QTRY_VERIFY(!view->isVisible());
+        QTRY_COMPARE(r.frame->statusBar()->currentMessage(), idle);
+    }
+
     void secondStartBringsTheWindowUpThroughTheDirectory()
     {
         Rig r(true);
@@ -357,6 +562,32 @@ private slots:
         QTRY_COMPARE(r.engine.hangUps, 1);
         r.frame->Post(UM_DIALUP_DONE, 2, 0);   // no dial-up window: nothing
         QCoreApplication::processEvents();
+    }
+
+    void dialogsShowOnlyTheTablesTexts()
+    {
+        // A language in which every text is its own key, marked.
+        std::string bytes = "PELOX-STRINGS 1\n";
+        for (const auto& k : BuiltinStrings().Keys()) bytes += k + "=<" + k + ">\n";
+        const AppStrings marked(StringTable::Parse(bytes));
+        testsupport::TestEnv env;
+        platform::Profile profile("537Server");
+        CLogin login(profile);
+        CAboutDlg about(marked);
+        CLoginDialog loginDialog(login, [&marked](std::string_view key) { return marked.Get(key); });
+        for (QDialog* d : {static_cast<QDialog*>(&about), static_cast<QDialog*>(&loginDialog)}) {
+            QStringList texts{d->windowTitle()};
+            for (const QLabel* l : d->findChildren<QLabel*>())
+                if (!l->text().isEmpty()) texts << l->text();
+            for (const QAbstractButton* b : d->findChildren<QAbstractButton*>()) texts << b->text();
+            for (const QString& t : texts) QVERIFY2(t.startsWith("<dialog.") && t.endsWith(">"), qPrintable(t));
+        }
+        // The English table: the login in English.
+        const AppStrings english(StringTable::Load(fs::path(PELOX_RES_DIR) / "Language" / "English.dll"));
+        CLoginDialog inEnglish(login, [&english](std::string_view key) { return english.Get(key); });
+        QCOMPARE(inEnglish.findChild<QPushButton*>("button1")->text(), QString("Log in"));
+        QCOMPARE(inEnglish.findChild<QPushButton*>("button2")->text(), QString("Cancel"));
+        QCOMPARE(inEnglish.findChild<QLabel*>("label1093")->text(), QString("Password"));
     }
 
     void aboutBox()

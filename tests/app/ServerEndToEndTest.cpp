@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -27,7 +28,9 @@ namespace {
 // A program started with its output on a pipe; killed and reaped if still running at the end.
 class Program {
 public:
-    Program(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv)
+    // `dropEnv`: variables of this process the program does not get.
+    Program(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+            const std::vector<std::string>& dropEnv = {})
     {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) return;
@@ -36,7 +39,12 @@ public:
         posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&fa, out[1], STDERR_FILENO);
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        for (char** e = environ; *e; ++e) {
+            const std::string v = *e;
+            bool dropped = false;
+            for (const auto& d : dropEnv) dropped |= v.rfind(d + "=", 0) == 0;
+            if (!dropped) env.push_back(v);
+        }
         for (const auto& e : extraEnv) env.push_back(e);
         std::vector<char*> argv, envp;
         auto a = args;
@@ -97,7 +105,59 @@ std::uintmax_t MessageBytes(const fs::path& dir, bool& whole)
     return total;
 }
 
+const std::vector<std::string> kOffscreen = {"QT_QPA_PLATFORM=offscreen", "LC_ALL=en_US.UTF-8",
+                                            "LSAN_OPTIONS=suppressions=" QT_LSAN_SUPPRESSIONS ":print_suppressions=0"};
+
+// A data folder with the picture and a profile that is not a first start.
+void Install(const fs::path& data, platform::Profile& profile)
+{
+    fs::copy_file(fs::path(PELOX_RES_DIR) / "Server.bmp", data / "Server.bmp");
+    profile.WriteString("Files", "Path", data.string() + "/");
+    profile.WriteString("Files", "UserMap", "VelmorShare.map");
+    profile.WriteString("Files", "Access", "Access.dat");
+    profile.WriteString("Comm", "Port", "COM7");
+    profile.WriteString("Window Pos", "Rect", "0010 0010 0810 0610");
+}
+
 } // namespace
+
+TEST(ServerEndToEnd, AStopBoxHeadlessIsWrittenOutAndEndsTheProgram)
+{
+    testsupport::TestEnv env;   // no profile
+    Program server({SERVER_PATH}, kOffscreen);
+    ASSERT_TRUE(server.Started());
+    EXPECT_EQ(server.WaitExit(30s), 1) << server.Output();
+    EXPECT_NE(server.Output().find("537Server: Reinstall program, Please !\n"), std::string::npos) << server.Output();
+}
+
+TEST(ServerEndToEnd, AnyOtherBoxHeadlessIsWrittenOutAndTheStartGoesOn)
+{
+    testsupport::TestEnv env;
+    platform::Profile profile("537Server");
+    Install(env.DataDir(), profile);   // no Language folder: neither English.dll nor its fallback
+    Program server({SERVER_PATH}, kOffscreen);
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(testsupport::WaitFor([] { return platform::NamedObjectExists("VelmorSemaphore"); }, 30s))
+        << server.Output();
+    EXPECT_NE(server.Output().find("537Server: Can't open: "), std::string::npos) << server.Output();
+    ASSERT_EQ(::kill(server.Pid(), SIGTERM), 0);
+    EXPECT_EQ(server.WaitExit(30s), 0) << server.Output();
+}
+
+TEST(ServerEndToEnd, WithoutADisplayItSaysSoAndEnds)
+{
+    testsupport::TestEnv env;
+    platform::Profile profile("537Server");
+    Install(env.DataDir(), profile);
+    Program server({SERVER_PATH}, {"LSAN_OPTIONS=suppressions=" QT_LSAN_SUPPRESSIONS ":print_suppressions=0"},
+                   {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+    ASSERT_TRUE(server.Started());
+    EXPECT_EQ(server.WaitExit(30s), 1) << server.Output();
+    const std::string out = server.Output();
+    EXPECT_EQ(out.rfind("537Server: ", 0), 0u) << out;
+    EXPECT_NE(out.find("display"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
 
 TEST(ServerEndToEnd, PollsTheSimulatorStoresEventsAndEndsInOrderOnSigterm)
 {
@@ -112,6 +172,8 @@ TEST(ServerEndToEnd, PollsTheSimulatorStoresEventsAndEndsInOrderOnSigterm)
     profile.WriteString("Comm", "Port", "COM1");
     profile.WriteInt("Comm", "Poll", 1);
     profile.WriteInt("Comm", "Polltm", 200);
+    // Not a first start, whose login comes before the link opens.
+    profile.WriteString("Window Pos", "Rect", "0010 0010 0810 0610");
 
     constexpr int kEvents = 6;
     Program sim({PELOX_SIM_PATH, "--port", "COM1", "--node", "1", "--events", "1:" + std::to_string(kEvents)}, {});
@@ -119,8 +181,7 @@ TEST(ServerEndToEnd, PollsTheSimulatorStoresEventsAndEndsInOrderOnSigterm)
     ASSERT_TRUE(testsupport::WaitFor([&] { return sim.Output().find("ready") != std::string::npos; }, 20s))
         << sim.Output();
 
-    Program server({SERVER_PATH}, {"QT_QPA_PLATFORM=offscreen", "LC_ALL=en_US.UTF-8",
-                                   "LSAN_OPTIONS=suppressions=" QT_LSAN_SUPPRESSIONS ":print_suppressions=0"});
+    Program server({SERVER_PATH}, kOffscreen);
     ASSERT_TRUE(server.Started());
 
     // Every event in the message files, as whole records.
@@ -150,9 +211,7 @@ TEST(ServerEndToEnd, PollsTheSimulatorStoresEventsAndEndsInOrderOnSigterm)
     const std::string xls((std::istreambuf_iterator<char>(log)), {});
     EXPECT_NE(xls.find("537Server Startup"), std::string::npos);
     EXPECT_NE(xls.find("537Server Exit"), std::string::npos);
-    // The placement of the first start's maximised window is kept: later starts stay hidden.
-    EXPECT_FALSE(profile.GetString("Window Pos", "Rect").empty());
-    EXPECT_EQ(profile.GetInt("Window Pos", "MAX", -1), 1);
+    EXPECT_EQ(profile.GetString("Window Pos", "Rect"), "0010 0010 0810 0610");
 
     ASSERT_EQ(::kill(sim.Pid(), SIGTERM), 0);
     EXPECT_EQ(sim.WaitExit(20s), 0);

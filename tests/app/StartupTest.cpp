@@ -104,6 +104,8 @@ TEST(Startup, FailureTableMessagesAndWhereItStops)
         }
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls.back(), c.lastStep);
+        // The program's status: a failed start is not a success; a second copy is.
+        EXPECT_EQ(rig.app.ExitInstance(), std::string(c.lastStep) == "instance.bringUp" ? 0 : 1);
     }
 }
 

@@ -14,16 +14,9 @@
 
 namespace {
 
-// The dialog's built-in texts (Traditional Chinese).
-const char* const TEXT_CAPTION = "LOGIN";
-const char* const TEXT_NAME = "登錄名稱";
-const char* const TEXT_PASSWORD = "通行密碼";
-const char* const TEXT_OK = "登錄";
-const char* const TEXT_CANCEL = "取消";
-
-QPushButton* Button(const char* text, int picture, const char* name, QWidget* parent)
+QPushButton* Button(const QString& text, int picture, const char* name, QWidget* parent)
 {
-    auto* b = new QPushButton(PictureIcon(picture), QString::fromUtf8(text), parent);
+    auto* b = new QPushButton(PictureIcon(picture), text, parent);
     b->setObjectName(name);
     b->setIconSize(QSize(20, 20));
     b->setMinimumWidth(96);
@@ -32,10 +25,11 @@ QPushButton* Button(const char* text, int picture, const char* name, QWidget* pa
 
 } // namespace
 
-CLoginDialog::CLoginDialog(CLogin& login, QWidget* parent) : QDialog(parent), login_(login)
+CLoginDialog::CLoginDialog(CLogin& login, const TextLookup& text, QWidget* parent) : QDialog(parent), login_(login)
 {
+    auto textOf = [&text](std::string_view key) { return QString::fromStdString(text(key)); };
     setObjectName("dialog1031");
-    setWindowTitle(QString::fromUtf8(TEXT_CAPTION));
+    setWindowTitle(textOf(LOGIN_TEXT_CAPTION));
     setModal(true);
 
     auto* icon = new QLabel(this);
@@ -43,11 +37,11 @@ CLoginDialog::CLoginDialog(CLogin& login, QWidget* parent) : QDialog(parent), lo
     icon->setPixmap(DrawPicture(IDI_LOGIN_DIALOG, 32));
     icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
-    auto* nameLabel = new QLabel(QString::fromUtf8(TEXT_NAME), this);
+    auto* nameLabel = new QLabel(textOf(LOGIN_TEXT_NAME), this);
     name_ = new QLineEdit(this);
     name_->setObjectName("edit1251");
     nameLabel->setBuddy(name_);
-    auto* passwordLabel = new QLabel(QString::fromUtf8(TEXT_PASSWORD), this);
+    auto* passwordLabel = new QLabel(textOf(LOGIN_TEXT_PASSWORD), this);
     passwordLabel->setObjectName("label1093");
     password_ = new QLineEdit(this);
     password_->setObjectName("edit1250");
@@ -66,8 +60,8 @@ CLoginDialog::CLoginDialog(CLogin& login, QWidget* parent) : QDialog(parent), lo
     top->addSpacing(8);
     top->addLayout(fields, 1);
 
-    QPushButton* ok = Button(TEXT_OK, IDI_LOGIN_OK, "button1", this);
-    QPushButton* cancel = Button(TEXT_CANCEL, IDI_LOGIN_CANCEL, "button2", this);
+    QPushButton* ok = Button(textOf(LOGIN_TEXT_OK), IDI_LOGIN_OK, "button1", this);
+    QPushButton* cancel = Button(textOf(LOGIN_TEXT_CANCEL), IDI_LOGIN_CANCEL, "button2", this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CLoginDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &CLoginDialog::reject);
@@ -100,6 +94,6 @@ void CLoginDialog::accept()
 
 bool QtLoginDialog::Run(CLogin& login)
 {
-    CLoginDialog dlg(login, parent_);
+    CLoginDialog dlg(login, text_, parent_);
     return dlg.exec() == QDialog::Accepted;
 }

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <map>
+
 namespace {
 
 // Every picture is drawn on a 32 x 32 grid and scaled.
@@ -154,8 +156,13 @@ QPixmap DrawPicture(int id, int size)
 
 QIcon PictureIcon(int id)
 {
+    // Each picture is drawn once: the link icons switch several times a poll. Kept for the
+    // program's whole run, so never destroyed after the application object.
+    static auto* drawn = new std::map<int, QIcon>;
+    if (const auto it = drawn->find(id); it != drawn->end()) return it->second;
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48})
         icon.addPixmap(DrawPicture(id, size));
+    drawn->emplace(id, icon);
     return icon;
 }

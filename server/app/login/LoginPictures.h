@@ -15,7 +15,8 @@ inline constexpr int IDI_POPUP_CLOSE = 1374;
 
 // The picture `id` at `size` x `size` pixels; a transparent picture for an unknown id.
 QPixmap DrawPicture(int id, int size);
-// The picture at the sizes a tray and a dialog ask for (16, 22, 24, 32, 48).
+// The picture at the sizes a tray and a dialog ask for (16, 22, 24, 32, 48); drawn at its
+// first use, the same icon after that.
 QIcon PictureIcon(int id);
 // True for the ids above and the five link icons.
 bool HasPicture(int id);

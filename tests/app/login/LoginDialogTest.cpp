@@ -1,6 +1,7 @@
 // Dialog 1031 over the real CLogin: its controls and texts, an accepted login, a refused one
 // that keeps the dialog open, Cancel, and a showing that reads Login.dat as it is now.
 
+#include "server/app/StringTable.h"
 #include "server/app/login/AccountStore.h"
 #include "server/app/login/CLoginDialog.h"
 #include "tests/support/TestEnv.h"
@@ -22,7 +23,8 @@ private:
     std::unique_ptr<testsupport::TestEnv> env;
     std::unique_ptr<platform::Profile> profile;
     std::unique_ptr<CLogin> login;
-    QtLoginDialog dialog;
+    const AppStrings strings;   // the built-in texts
+    QtLoginDialog dialog{[this](std::string_view key) { return strings.Get(key); }};
 
     // Runs `step` on the modal dialog once it is up (and again while it stays up, until
     // `step` returns false).
@@ -70,7 +72,7 @@ private slots:
     void ControlsAndTexts()
     {
         login->LoadAccounts();
-        CLoginDialog d(*login);
+        CLoginDialog d(*login, [this](std::string_view key) { return strings.Get(key); });
         QCOMPARE(d.windowTitle(), QString("LOGIN"));
         QVERIFY(d.findChild<QLineEdit*>("edit1251"));
         QCOMPARE(d.findChild<QLineEdit*>("edit1250")->echoMode(), QLineEdit::Password);

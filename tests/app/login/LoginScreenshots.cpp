@@ -5,6 +5,7 @@
 //
 //   login_screenshots <output folder>
 
+#include "server/app/StringTable.h"
 #include "server/app/login/CLoginDialog.h"
 #include "server/app/login/CXTTrayIconEx.h"
 
@@ -56,7 +57,8 @@ int main(int argc, char** argv)
         login.SetDataFolder(root.string());
         login.LoadAccounts();
 
-        CLoginDialog dialog(login);
+        const AppStrings strings;   // the built-in texts
+        CLoginDialog dialog(login, [&strings](std::string_view key) { return strings.Get(key); });
         dialog.findChild<QLineEdit*>("edit1251")->setText("kandrilowa");
         dialog.findChild<QLineEdit*>("edit1250")->setText("kandrilowa");
         dialog.show();

@@ -174,6 +174,24 @@ private slots:
         for (int id = IDI_LINK_OK; id <= IDI_LINK_ERROR; ++id) QVERIFY(!DrawPicture(id, 16).toImage().isNull());
     }
 
+    void EachLinkIconIsDrawnOnceAndReused()
+    {
+        auto tray = MakeTray();
+        QMenu menu;
+        QVERIFY(tray->Create("537Server", &menu, nullptr));
+        tray->SetLinkIcon(IDI_LINK_SENDING);
+        const qint64 sending = tray->Icon()->icon().cacheKey();
+        tray->SetLinkIcon(IDI_LINK_WAITING);
+        const qint64 waiting = tray->Icon()->icon().cacheKey();
+        QVERIFY(waiting != sending);
+        tray->SetLinkIcon(IDI_LINK_OK);
+        tray->SetLinkIcon(IDI_LINK_SENDING);
+        QCOMPARE(tray->Icon()->icon().cacheKey(), sending);
+        tray->SetLinkIcon(IDI_LINK_WAITING);
+        QCOMPARE(tray->Icon()->icon().cacheKey(), waiting);
+        QCOMPARE(PictureIcon(IDI_LINK_WAITING).cacheKey(), waiting);
+    }
+
     void MenuDefaultItemRunsOnDoubleClick()
     {
         auto tray = MakeTray();

@@ -1,12 +1,16 @@
 // 537Server's start-up and shut-down, timed on the real binary (offscreen) with 32 simulated
 // door controllers on a pty as COM1, every one polled: from the program's start to the engine
 // running (its "VelmorSemaphore" exists) and to the first request on the wire, and from
-// SIGTERM to the process's exit. With --silent-readers: network form 0, one network controller
-// with 254 readers behind it, none of which answers (nothing on the line), and SIGTERM once
-// the relayed polls have begun: the stop must not wait for the readers' exchanges. Run by
-// hand; a figure, not a test.
+// SIGTERM to the process's exit. Then the idle load: the whole process's CPU time while it
+// polls one simulated controller every 200 ms. With --silent-readers instead: network form 0,
+// one network controller with 254 readers behind it, none of which answers (nothing on the
+// line), and SIGTERM once the relayed polls have begun: the stop must not wait for the readers'
+// exchanges. Run by hand; figures, not tests.
 //
-//   app_bench [--runs N] [--silent-readers]
+//   app_bench [--runs N] [--idle-seconds S] [--display] [--server PATH] [--silent-readers]
+//
+// --display: on the display of the environment (xvfb-run) instead of offscreen; --server:
+// another build of the program.
 
 #include "platform/NamedObject.h"
 #include "platform/Profile.h"
@@ -23,10 +27,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -50,7 +59,43 @@ struct Run {
 
 constexpr int kReaders = 254;
 
-Run OneRun(bool silentReaders)
+// The process's user and system time so far, from /proc.
+double CpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(stat.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Each thread's name and its run time so far in seconds, from /proc.
+std::map<std::string, std::pair<std::string, double>> ThreadSeconds(pid_t pid)
+{
+    std::map<std::string, std::pair<std::string, double>> out;
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    for (const auto& t : fs::directory_iterator(tasks, ec)) {
+        std::string name;
+        std::getline(std::ifstream(t.path() / "comm"), name);
+        unsigned long long ns = 0;
+        std::ifstream(t.path() / "schedstat") >> ns;
+        out[t.path().filename().string()] = {name, static_cast<double>(ns) / 1e9};
+    }
+    return out;
+}
+
+bool onDisplay = false;
+std::string serverPath = SERVER_PATH;
+
+Run OneRun(bool silentReaders, int nodes = kNodes, int idleSeconds = 0, double* idleCpu = nullptr)
 {
     testsupport::TestEnv env;
     const fs::path data = env.DataDir();
@@ -74,25 +119,25 @@ Run OneRun(bool silentReaders)
         share->readerType[1] = 1;
         for (int k = 0; k < kReaders; ++k) share->subNode[1][k] = static_cast<std::uint8_t>(k + 1);
     } else {
-        for (int n = 1; n <= kNodes; ++n) share->pollNode[n] = 1;
+        for (int n = 1; n <= nodes; ++n) share->pollNode[n] = 1;
     }
     std::ofstream(data / "VelmorShare.map", std::ios::binary)
         .write(reinterpret_cast<const char*>(share.get()), sizeof *share);
 
     SimLine line;
     if (!silentReaders)
-        for (int n = 1; n <= kNodes; ++n) line.Attach(std::make_shared<SimDoorController>(static_cast<std::uint8_t>(n)));
+        for (int n = 1; n <= nodes; ++n) line.Attach(std::make_shared<SimDoorController>(static_cast<std::uint8_t>(n)));
     line.Start();
     env.LinkDevice("COM1", line.SlavePath());
 
     std::vector<std::string> envs;
     for (char** e = environ; *e; ++e) envs.emplace_back(*e);
-    envs.emplace_back("QT_QPA_PLATFORM=offscreen");
+    if (!onDisplay) envs.emplace_back("QT_QPA_PLATFORM=offscreen");
     envs.emplace_back("LC_ALL=en_US.UTF-8");
     std::vector<char*> envp;
     for (auto& s : envs) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string path = SERVER_PATH;
+    std::string path = serverPath;
     char* argv[] = {path.data(), nullptr};
 
     Run r;
@@ -105,7 +150,20 @@ Run OneRun(bool silentReaders)
     // Let it poll a while (silent readers: until the first relayed poll is on the wire), then
     // end it.
     if (silentReaders) testsupport::WaitFor([&] { return line.Stats().framesReceived >= 2; }, 30s);
-    else testsupport::WaitFor([&] { return line.Stats().framesReceived >= 3 * kNodes; }, 30s);
+    else testsupport::WaitFor([&] { return line.Stats().framesReceived >= 3u * static_cast<unsigned>(nodes); }, 30s);
+    if (idleCpu && idleSeconds > 0) {
+        const double cpu0 = CpuSeconds(pid);
+        const auto threads0 = ThreadSeconds(pid);
+        const auto w0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+        const double wall = std::chrono::duration<double>(Clock::now() - w0).count();
+        *idleCpu = 100.0 * (CpuSeconds(pid) - cpu0) / wall;
+        for (const auto& [tid, t] : ThreadSeconds(pid)) {
+            const auto before = threads0.find(tid);
+            const double was = before == threads0.end() ? 0.0 : before->second.second;
+            std::printf("  thread %s (%s): %.3f %%\n", tid.c_str(), t.first.c_str(), 100.0 * (t.second - was) / wall);
+        }
+    }
     const auto t1 = Clock::now();
     ::kill(pid, SIGTERM);
     int status = 0;
@@ -126,9 +184,14 @@ int main(int argc, char** argv)
 {
     int runs = 5;
     bool silentReaders = false;
+    int idleSeconds = 60;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--display") == 0) onDisplay = true;
         if (std::strcmp(argv[i], "--silent-readers") == 0) silentReaders = true;
+        if (i + 1 >= argc) continue;
+        if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--idle-seconds") == 0) idleSeconds = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--server") == 0) serverPath = argv[i + 1];
     }
     std::printf("| run | start to engine running (ms) | start to first poll on the wire (ms) | SIGTERM to exit (ms) | exit code |\n");
     std::printf("|---|---|---|---|---|\n");
@@ -137,5 +200,9 @@ int main(int argc, char** argv)
         std::printf("| %d | %.0f | %.0f | %.0f | %d |\n", i, r.engine, r.firstPoll, r.exit, r.code);
         std::fflush(stdout);
     }
+    if (silentReaders) return 0;
+    double idle = -1;
+    OneRun(false, 1, idleSeconds, &idle);
+    std::printf("\nPolling one controller every 200 ms, %d s: %.3f %% of one core\n", idleSeconds, idle);
     return 0;
 }
