@@ -10,6 +10,13 @@ bool ToolReply::Reaches(std::size_t p) const
     return len >= 2 && at <= len - 2 && at < buf_.size();
 }
 
+ToolRequester ToolRequester::ForShare(RequestLink& link, const ShareBlock& share, std::uint8_t outerDid)
+{
+    // The block is shared memory: read the field anew each time.
+    return ToolRequester(link, [&share] { return static_cast<const volatile ShareBlock&>(share).networkForm; },
+                         outerDid);
+}
+
 bool ToolRequester::RelayedNow() const
 {
     return networkForm_ && networkForm_() == NET_FORM_318E;

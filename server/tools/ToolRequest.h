@@ -8,6 +8,7 @@
 // reply is ever read.
 
 #include "protocol/ControllerRequest.h"
+#include "server/engine/ShareBlock.h"
 #include "server/tools/RequestLink.h"
 
 #include <array>
@@ -56,6 +57,10 @@ public:
     using FormSource = std::function<std::int32_t()>;
     ToolRequester(RequestLink& link, FormSource networkForm, std::uint8_t outerDid = READER_TOOL_OUTER_DID)
         : link_(link), networkForm_(std::move(networkForm)), outerDid_(outerDid) {}
+
+    // Over the ShareBlock's networkForm, read anew at each request.
+    static ToolRequester ForShare(RequestLink& link, const ShareBlock& share,
+                                  std::uint8_t outerDid = READER_TOOL_OUTER_DID);
 
     // Sends [node][cmd][data] in the form the network form asks for now.
     ToolReply Send(std::uint8_t node, std::uint8_t cmd, std::span<const std::uint8_t> data = {}) const;
