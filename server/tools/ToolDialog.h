@@ -44,6 +44,8 @@ public:
     void RunRequests(std::function<void()> handler, int total, std::function<void()> after = {});
     bool Busy() const { return runner_.Busy(); }
     RequestRunner& Runner() { return runner_; }
+    // Busy: cancels the job (the dialog stays); else closes.
+    void reject() override;
 
 protected:
     QWidget* Body() const { return body_; }
@@ -59,7 +61,6 @@ protected:
         w->setObjectName(QString("id%1").arg(control));
         return w;
     }
-    void reject() override;
 
 private:
     void PushControl(QWidget* w, const ControlState& c);
