@@ -69,8 +69,10 @@ int RadioIndex(const DialogControls& c, int first, int count)
 
 } // namespace
 
-CDlgEdit624::CDlgEdit624(RequestLink& link, DialogHost& host, ShareBlock& share, std::string dataFolder)
-    : DialogLogic(link, host), share_(share), dataFolder_(std::move(dataFolder))
+CDlgEdit624::CDlgEdit624(RequestLink& link, DialogHost& host, ShareBlock& share, std::string dataFolder,
+                         LinkSleeper* sleeper)
+    : DialogLogic(link, host), share_(share), dataFolder_(std::move(dataFolder)),
+      sleeper_(sleeper ? *sleeper : realSleeper_)
 {
     block_.door = 1;
 }
@@ -297,7 +299,8 @@ void CDlgEdit624::OnWrite()
                    IDC_624_STANDBY})
         controls_.Disable(id);
     if (newNode_ != currentNode_) share_.pollNode[currentNode_] = 0;
-    if (!AppendUpdateNodeLine(dataFolder_, currentNode_, newNode_)) {
+    if (!AppendUpdateNodeLine(dataFolder_, currentNode_, newNode_,
+                              [this](std::chrono::milliseconds d) { sleeper_.Sleep(d); })) {
         Host().ShowMessage(IDS_CANNOT_WRITE_FILE, {UpdateNodePath(dataFolder_).string()});
         return;   // no notice: wParam 1 says the line is there
     }

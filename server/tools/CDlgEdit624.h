@@ -13,6 +13,7 @@
 // reach every node on the line.
 
 #include "server/engine/ShareBlock.h"
+#include "server/road/LinkSleeper.h"
 #include "server/tools/DialogLogic.h"
 #include "server/tools/FpParameterBlock.h"
 
@@ -91,7 +92,9 @@ extern const std::array<FpEdit, 18> FP_EDITS;
 
 class CDlgEdit624 final : public DialogLogic {
 public:
-    CDlgEdit624(RequestLink& link, DialogHost& host, ShareBlock& share, std::string dataFolder);
+    // `sleeper`: the pauses between the tries to open UpdateNode.txt (none: real ones).
+    CDlgEdit624(RequestLink& link, DialogHost& host, ShareBlock& share, std::string dataFolder,
+                LinkSleeper* sleeper = nullptr);
     int DialogId() const override { return IDD_EDIT_624; }
 
     void OnInitDialog();
@@ -118,6 +121,8 @@ private:
 
     ShareBlock& share_;
     std::string dataFolder_;
+    RealSleeper realSleeper_;
+    LinkSleeper& sleeper_;
     int templateCount_ = 0;
     int firmwareVersion_ = 0;
     std::uint8_t currentNode_ = 1;

@@ -10,6 +10,7 @@
 #include "server/tools/ToolStrings.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/TestEnv.h"
+#include "tests/tools/RecordingSleeper.h"
 #include "tests/tools/ToolTestReplies.h"
 
 #include <gtest/gtest.h>
@@ -327,14 +328,16 @@ TEST_F(Edit624Test, UnwritableUpdateNodeFileShowsItsPathAndSendsNoNotice)
     auto vigil = platform::WindowRegistration::Register("Kaldor VIGIL");
     ASSERT_TRUE(vigil);
     const std::string folder = (env.Root() / "missing").string();
-    dlg = std::make_unique<CDlgEdit624>(link, host, *share, folder);
+    toolstest::RecordingSleeper sleeper;
+    dlg = std::make_unique<CDlgEdit624>(link, host, *share, folder, &sleeper);
     dlg->OnInitDialog();
     Reader r;
     C().SetValue(IDC_624_NODE_CHOICE, 5);
     ScriptRead(r, 5);
     dlg->OnRead();
     ScriptWrite(r, 5);
-    dlg->OnWrite();   // 20 attempts, 100 ms apart: about 2 s
+    dlg->OnWrite();
+    EXPECT_EQ(sleeper.pauses, std::vector<std::chrono::milliseconds>(19, std::chrono::milliseconds(100)));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].id, IDS_CANNOT_WRITE_FILE);
     EXPECT_EQ(host.messages[0].args, std::vector<std::string>{folder + "/UpdateNode.txt"});
