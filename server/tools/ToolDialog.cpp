@@ -137,6 +137,7 @@ void ToolDialog::RunRequests(std::function<void()> handler, int total, std::func
     if (Busy()) return;
     PullControls();
     after_ = std::move(after);
+    running_ = true;
     body_->setEnabled(false);
     progress_->setRange(0, total > 0 ? total : 0);
     progress_->setValue(0);
@@ -150,6 +151,7 @@ void ToolDialog::RunRequests(std::function<void()> handler, int total, std::func
 
 void ToolDialog::Finish()
 {
+    running_ = false;
     progress_->hide();
     cancel_->hide();
     body_->setEnabled(true);
@@ -159,7 +161,7 @@ void ToolDialog::Finish()
 
 void ToolDialog::reject()
 {
-    if (Busy()) {
+    if (running_) {
         runner_.Cancel();   // the job ends after its current request; the dialog stays
         return;
     }

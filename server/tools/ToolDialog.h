@@ -42,7 +42,8 @@ public:
     // Pulls, runs `handler` on the worker (at most `total` requests), pushes when it ends,
     // then `after` (on this thread).
     void RunRequests(std::function<void()> handler, int total, std::function<void()> after = {});
-    bool Busy() const { return runner_.Busy(); }
+    // From RunRequests until its end has been taken here (controls pushed, `after` run).
+    bool Busy() const { return running_; }
     RequestRunner& Runner() { return runner_; }
     // Busy: cancels the job (the dialog stays); else closes.
     void reject() override;
@@ -76,4 +77,5 @@ private:
     QProgressBar* progress_ = nullptr;
     QPushButton* cancel_ = nullptr;
     std::function<void()> after_;
+    bool running_ = false;
 };
