@@ -16,6 +16,7 @@
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
 #include "tests/tools/RecordingSleeper.h"
+#include "tests/tools/SimNodesLink.h"
 
 #include <gtest/gtest.h>
 
@@ -24,33 +25,9 @@
 #include <sstream>
 
 using namespace std::chrono_literals;
+using toolstest::SimNodesLink;
 
 namespace {
-
-// Hands each request to the simulated nodes as the line would, without the line.
-class SimNodesLink final : public RequestLink {
-public:
-    void Attach(std::shared_ptr<SimNode> node) { nodes_.push_back(std::move(node)); }
-    int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
-                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
-    {
-        reply[0] = 0;
-        const std::uint8_t* body = request.data() + 1;
-        for (const auto& node : nodes_) {
-            if (body[0] != 255 && node->Number() != body[0]) continue;
-            auto r = node->Answer(body, len);
-            if (node->TakeFrameFault() != SimFaultKind::None) r.clear();   // the frame would be refused
-            if (r.empty()) continue;
-            reply[0] = static_cast<std::uint8_t>(r.size() + 2);
-            std::copy(r.begin(), r.end(), reply.begin() + 1);
-            return 1;
-        }
-        return 0;
-    }
-
-private:
-    std::vector<std::shared_ptr<SimNode>> nodes_;
-};
 
 std::string Slurp(const std::filesystem::path& p)
 {
