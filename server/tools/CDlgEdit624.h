@@ -109,7 +109,6 @@ public:
 
     std::uint8_t CurrentNode() const { return currentNode_; }
     int FirmwareVersion() const { return firmwareVersion_; }
-    int TemplateCount() const { return templateCount_; }
     ToolRequester Requester() const;
     ShareBlock& Share() const { return share_; }
 
@@ -123,7 +122,6 @@ private:
     std::string dataFolder_;
     RealSleeper realSleeper_;
     LinkSleeper& sleeper_;
-    int templateCount_ = 0;
     int firmwareVersion_ = 0;
     std::uint8_t currentNode_ = 1;
     std::uint8_t flags4_ = 0;

@@ -44,7 +44,6 @@ public:
     void SetNumber(int id, long long v) { SetText(id, std::to_string(v)); }
 
     const std::map<int, ControlState>& All() const { return map_; }
-    ControlState& Control(int id) { return map_[id]; }
 
 private:
     const ControlState& Get(int id) const
