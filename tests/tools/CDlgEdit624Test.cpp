@@ -432,3 +432,21 @@ TEST(DoorOpenTime, BothWays)
     for (int edit = 0; edit <= 999; ++edit)
         EXPECT_EQ(EncodeDoorOpen(DecodeDoorOpen(EncodeDoorOpen(edit))), EncodeDoorOpen(edit)) << edit;
 }
+
+TEST_F(Edit624Test, AFailedReadAfterAGoodOneKeepsTheStandbyAndLimitControls)
+{
+    Reader r;
+    r.version = 70;
+    C().SetValue(IDC_624_NODE_CHOICE, 5);
+    ScriptRead(r, 5);
+    dlg->OnRead();
+    ASSERT_TRUE(C().Enabled(IDC_624_STANDBY));
+    link.Expect(r.Req(5, CMD_READ_PARAMETERS, {0}));   // silence
+    dlg->OnRead();
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{IDS_COMM_ERROR});
+    EXPECT_TRUE(C().Enabled(IDC_624_STANDBY));         // step 1 leaves it
+    EXPECT_TRUE(C().Enabled(IDC_624_ERROR_LIMIT));
+    for (int id : {IDC_624_WRITE, IDC_624_CLEAR, IDC_624_TIMED, IDC_624_DOWNLOAD, IDC_624_UPLOAD, IDC_624_DELETE})
+        EXPECT_FALSE(C().Enabled(id)) << id;
+    EXPECT_EQ(C().Text(IDC_624_VERSION), "F/W Version: 4.6");   // what was shown stays
+}
