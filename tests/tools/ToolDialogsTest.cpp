@@ -275,6 +275,29 @@ private slots:
         QVERIFY(messages.shown.isEmpty());   // no "not available" notice
         frame.OnDestroy();
     }
+
+    // The orderly end (SIGTERM ends every event loop): the modal loop returns while a request is
+    // on the line; the dialog's end lets that request finish, sends no other and joins. Last:
+    // after QCoreApplication::exit no event loop of this process runs again.
+    void endOfTheEventLoopsEndsTheJobAfterItsCurrentRequest()
+    {
+        GateLink link;
+        RecordingDialogHost host;
+        auto share = std::make_unique<ShareBlock>();
+        share->networkForm = NET_FORM_5XX_6XXE;
+        CEdit624Alarm logic(link, host, *share);
+        auto dlg = std::make_unique<Edit624AlarmDialog>(logic, strings);
+        QTimer::singleShot(0, [&] {
+            QTRY_COMPARE(link.Waiting(), 1);
+            QCoreApplication::exit(0);
+        });
+        dlg->exec();
+        QVERIFY(dlg->Busy());
+        link.Let(7);
+        dlg.reset();   // joins
+        QCOMPARE(link.sent.load(), 1);
+        QVERIFY(host.messages.empty());   // nobody answers a box after the end
+    }
 };
 
 QTEST_MAIN(ToolDialogsTest)
