@@ -69,6 +69,16 @@ TEST(ToolRequest, PositionsOnlyAsFarAsTheReplyReaches)
     EXPECT_FALSE(ReplyOf("00 01 03", false).Came());
 }
 
+TEST(ToolRequest, NetworkControllersAreAlwaysAddressedDirectly)
+{
+    ScriptedLink link;
+    link.Expect("04 02 29 00 40", "05 02 03 01");
+    ToolRequester requester(link, [] { return NET_FORM_318E; }, 2);
+    const std::uint8_t range[] = {0, 64};
+    EXPECT_TRUE(requester.SendDirect(2, CMD_MCU_READ_NODE_TABLE, range).Good(RSP_DATA, 3));
+    EXPECT_TRUE(link.Done());
+}
+
 TEST(ToolRequest, SilenceIsNoReply)
 {
     ScriptedLink link;
