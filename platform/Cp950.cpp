@@ -53,12 +53,15 @@ std::size_t Utf8Skip(std::string_view rest)
 
 // Converts all of `in`; what cannot be converted becomes one '?' per character. The output
 // grows by at most maxGrowth bytes per input byte.
-std::string Convert(Converter& cv, std::string_view in, std::size_t maxGrowth, std::size_t (*skip)(std::string_view))
+std::string Convert(Converter& cv, std::string_view in, std::size_t maxGrowth, std::size_t (*skip)(std::string_view),
+                    bool* lossy = nullptr)
 {
     std::string out;
+    if (lossy) *lossy = false;
     if (in.empty()) return out;
     if (!cv.Valid()) {
         out.assign(in.size(), '?');
+        if (lossy) *lossy = true;
         return out;
     }
     ::iconv(cv.Get(), nullptr, nullptr, nullptr, nullptr);   // start from the initial state
@@ -72,6 +75,7 @@ std::string Convert(Converter& cv, std::string_view in, std::size_t maxGrowth, s
         if (errno == E2BIG || dstLeft == 0) break;   // cannot happen with the growth bound; stop safely
         // EILSEQ (invalid or unmappable) and EINVAL (cut off at the end): one '?', then go on.
         std::size_t n = skip(std::string_view(src, srcLeft));
+        if (lossy) *lossy = true;
         *dst++ = '?';
         --dstLeft;
         src += n;
@@ -94,6 +98,15 @@ std::string Utf8ToCp950(std::string_view utf8)
 {
     thread_local Converter cv("CP950", "UTF-8");
     return Convert(cv, utf8, 2, Utf8Skip);
+}
+
+std::optional<std::string> Utf8ToCp950Strict(std::string_view utf8)
+{
+    thread_local Converter cv("CP950", "UTF-8");
+    bool lossy = false;
+    std::string out = Convert(cv, utf8, 2, Utf8Skip, &lossy);
+    if (lossy) return std::nullopt;
+    return out;
 }
 
 std::size_t Cp950FitLength(std::string_view cp950, std::size_t maxBytes)

@@ -3,6 +3,7 @@
 // Big5) bytes, the GUI and our code use UTF-8.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,8 @@ namespace platform {
 // Bytes that cannot be converted become '?'.
 std::string Cp950ToUtf8(std::string_view cp950);
 std::string Utf8ToCp950(std::string_view utf8);
+// The CP950 bytes of `utf8`; nullopt when it holds a character CP950 lacks (or is not UTF-8).
+std::optional<std::string> Utf8ToCp950Strict(std::string_view utf8);
 
 // The longest prefix of `cp950` of at most maxBytes bytes that does not split a
 // double-byte character.

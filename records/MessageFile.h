@@ -1,24 +1,23 @@
 #pragma once
 // MessageFile: the daily file "%04d%02d%02d.msg" of 100-byte MessageRecords, appended at the
 // end. Every writer of message files (the link thread, the login records, the message
-// import, the alarm-panel gateway) appends through this class, so that
-//   - a record is written whole with one write, or not at all: a short write is cut off
-//     again, and the file stays a sequence of whole records;
-//   - a file is held by one writer at a time: an exclusive flock stands in for the share
-//     mode "others may read but not write", so an open "fails" while another writer holds
-//     the file, and the callers' attempts absorb it.
+// import, the alarm-panel gateway) appends through this class, which appends through
+// AppendFile: a record is written whole with one write or not at all, the file stays a
+// sequence of whole records, one writer holds it at a time, and opening never blocks beyond
+// the caller's bounded attempts.
 // Every writer either holds "McuMsgServer" around its append (the link thread, Kestrin's
 // gateway, and the message import must too) or, like the login records, which may be written
 // without it, waits for the writers' lock within a bound (OpenAttempts::lockWait): so no
 // writer's hold makes another's append fail.
-// Opening and appending never block beyond the caller's bounded attempts.
 
+#include "records/AppendFile.h"
 #include "records/MessageRecord.h"
 #include "records/OpenAttempts.h"
 
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 class MessageFile {
 public:
@@ -32,12 +31,6 @@ public:
     static std::optional<MessageFile> Open(const std::filesystem::path& path, OpenAttempts attempts,
                                            const RetrySleep& sleep = RealSleep);
 
-    MessageFile(MessageFile&& o) noexcept;
-    MessageFile& operator=(MessageFile&& o) noexcept;
-    MessageFile(const MessageFile&) = delete;
-    MessageFile& operator=(const MessageFile&) = delete;
-    ~MessageFile();
-
     // Appends one record with one write. A tail shorter than a record (left by a writer that
     // died inside its write, which therefore never reported its record stored) is cut off
     // first. A short or failed write is undone. True when the whole record is in the file.
@@ -46,8 +39,8 @@ public:
     bool Sync();
 
 private:
-    explicit MessageFile(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit MessageFile(AppendFile f) : file_(std::move(f)) {}
+    AppendFile file_;
 };
 
 // Open, one append, close: the form of every single-record writer. With `sync` the record

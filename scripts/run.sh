@@ -27,9 +27,10 @@ echo "Demo installation: $demo"
 echo "  profile:        $XDG_CONFIG_HOME/PELOX/537Server.ini"
 echo "  message files:  $data/YYYYMMDD.msg (100-byte records)"
 echo "  error log:      $data/TCPError.xls"
+echo "  fingerprint reader: node 8 (toolbar: 643E/649E parameters; UpdateNode.txt after a write)"
 
 simlog="$(mktemp)"
-./build/default/sim/pelox-sim --port COM1 --node 1 --node 5 --events 1:3 --events 5:2 "$@" > "$simlog" 2>&1 < /dev/null &
+./build/default/sim/pelox-sim --port COM1 --node 1 --node 5 --node 8:type=5 --events 1:3 --events 5:2 "$@" > "$simlog" 2>&1 < /dev/null &
 sim=$!
 stop_sim() { kill -TERM "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; rm -f "$simlog"; }
 trap stop_sim EXIT

@@ -10,6 +10,10 @@ SimInstallation::SimInstallation(SimLine& line, const SimOptions& options) : lin
             auto net = std::make_shared<SimNetworkController>(n.number);
             nets.push_back(net);
             lineNodes_.push_back(net);
+        } else if (SimIsFpReaderType(n.type)) {
+            auto reader = std::make_shared<SimFpReader>(n.number, n.firmware);
+            readers_.push_back({SimAddress{n.number, -1}, reader});
+            lineNodes_.push_back(reader);
         } else {
             auto door = std::make_shared<SimDoorController>(n.number, n.type);
             doors_.push_back({SimAddress{n.number, -1}, door});
@@ -19,6 +23,12 @@ SimInstallation::SimInstallation(SimLine& line, const SimOptions& options) : lin
     for (const auto& s : options.subs) {
         auto net = std::find_if(nets.begin(), nets.end(), [&](const auto& c) { return c->Number() == s.net; });
         if (net == nets.end()) continue;
+        if (SimIsFpReaderType(s.type)) {
+            auto reader = std::make_shared<SimFpReader>(s.number, s.firmware);
+            (*net)->AttachSubNode(reader);
+            readers_.push_back({SimAddress{s.net, s.number}, reader});
+            continue;
+        }
         auto door = std::make_shared<SimDoorController>(s.number, s.type);
         (*net)->AttachSubNode(door);
         doors_.push_back({SimAddress{s.net, s.number}, door});
@@ -30,6 +40,13 @@ std::shared_ptr<SimDoorController> SimInstallation::Door(const SimAddress& at) c
 {
     for (const auto& d : doors_)
         if (d.at == at) return d.node;
+    return nullptr;
+}
+
+std::shared_ptr<SimFpReader> SimInstallation::Reader(const SimAddress& at) const
+{
+    for (const auto& r : readers_)
+        if (r.at == at) return r.node;
     return nullptr;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The nodes of one pelox-sim run, built from its options and attached to its line: door
-// controllers on the line (form 1), or network controllers with door controllers behind them
-// (form 0). Built on the main thread; its lookups may be called from any thread.
+// controllers and fingerprint readers on the line (form 1), or network controllers with them
+// behind (form 0). Built on the main thread; its lookups may be called from any thread.
 
 #include "sim/SimDoorController.h"
+#include "sim/SimFpReader.h"
 #include "sim/SimLine.h"
 #include "sim/SimNetworkController.h"
 #include "sim/SimOptions.h"
@@ -19,6 +20,8 @@ public:
     SimLine& Line() { return line_; }
     // The door controller at `at`, or null when there is none.
     std::shared_ptr<SimDoorController> Door(const SimAddress& at) const;
+    // The fingerprint reader at `at` (where it was created), or null.
+    std::shared_ptr<SimFpReader> Reader(const SimAddress& at) const;
     // True when a node with this number hangs on the line itself.
     bool OnLine(std::uint8_t node) const;
 
@@ -29,5 +32,10 @@ private:
     };
     SimLine& line_;
     std::vector<DoorEntry> doors_;
+    struct ReaderEntry {
+        SimAddress at;
+        std::shared_ptr<SimFpReader> node;
+    };
+    std::vector<ReaderEntry> readers_;
     std::vector<std::shared_ptr<SimNode>> lineNodes_;
 };

@@ -177,6 +177,7 @@ void SimLine::Impl::HandleFrame(const std::uint8_t* frame, std::size_t size)
         ++stats.unanswered;
         return;
     }
+    SimFaultKind ownFault = SimFaultKind::None;
     if (n >= FRAME_MIN_BODY) {
         const std::uint8_t did = body[0];
         std::uint64_t dropped = 0;
@@ -186,6 +187,7 @@ void SimLine::Impl::HandleFrame(const std::uint8_t* frame, std::size_t size)
             if (reply.empty() && !r.empty()) {
                 reply = std::move(r);
                 answering = node->Number();
+                ownFault = node->TakeFrameFault();
             } else if (!r.empty()) {
                 ++dropped;
             }
@@ -196,7 +198,8 @@ void SimLine::Impl::HandleFrame(const std::uint8_t* frame, std::size_t size)
             stats.broadcastDropped += dropped;
         }
     }
-    const SimFault fault = reply.empty() ? SimFault{} : TakeFault(answering);
+    SimFault fault = reply.empty() ? SimFault{} : TakeFault(answering);
+    if (!reply.empty() && fault.kind == SimFaultKind::None) fault.kind = ownFault;
     // A relayed reply holds the inner LEN first, so its code sits one byte later.
     const std::size_t codeAt = n >= FRAME_MIN_BODY && body[1] == CMD_RELAY ? 2 : 1;
     const auto bytes = reply.empty() ? std::vector<std::uint8_t>{} : BuildReplyFrame(reply, fault.kind, codeAt);

@@ -5,6 +5,7 @@
 #include "protocol/ControllerRequest.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -88,7 +89,12 @@ std::vector<std::uint8_t> SimNetworkController::Relay(const std::uint8_t* body, 
         if (innerDid != SIM_BROADCAST && node->Number() != innerDid) continue;
         reached = true;
         auto r = node->Answer(inner, innerLen);
-        if (answer.empty() && r.size() >= FRAME_MIN_BODY) answer = std::move(r);
+        const SimFaultKind fault = node->TakeFrameFault();
+        if (answer.empty() && r.size() >= FRAME_MIN_BODY) {
+            answer = std::move(r);
+            std::lock_guard lock(mutex_);
+            relayedFault_ = fault;   // a sub-node's broken frame reaches the line as this one's
+        }
         if (innerDid != SIM_BROADCAST) break;
     }
     if (reached) {
@@ -102,6 +108,12 @@ std::vector<std::uint8_t> SimNetworkController::Relay(const std::uint8_t* body, 
     out.push_back(static_cast<std::uint8_t>(answer.size() + 2));   // the inner reply's own LEN
     out.insert(out.end(), answer.begin(), answer.end());
     return out;
+}
+
+SimFaultKind SimNetworkController::TakeFrameFault()
+{
+    std::lock_guard lock(mutex_);
+    return std::exchange(relayedFault_, SimFaultKind::None);
 }
 
 std::vector<std::uint8_t> SimNetworkController::Answer(const std::uint8_t* body, std::size_t n)

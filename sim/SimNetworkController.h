@@ -41,6 +41,7 @@ public:
     int ScanStarts() const;
 
     std::vector<std::uint8_t> Answer(const std::uint8_t* body, std::size_t n) override;
+    SimFaultKind TakeFrameFault() override;
 
 private:
     std::vector<std::uint8_t> Relay(const std::uint8_t* body, std::size_t n, bool broadcast);
@@ -51,4 +52,5 @@ private:
     std::array<std::uint8_t, SIM_CHANNELS> channels_{};
     bool scanning_ = true;
     int relays_ = 0, scanStops_ = 0, scanStarts_ = 0;
+    SimFaultKind relayedFault_ = SimFaultKind::None;
 };

@@ -1,5 +1,7 @@
 #include "sim/SimOptions.h"
 
+#include "sim/SimFpReader.h"
+
 
 #include <algorithm>
 #include <charconv>
@@ -21,16 +23,24 @@ bool ParseInt(std::string_view s, int lo, int hi, int& out)
     return true;
 }
 
-// "X" or "X:type=T".
-bool SplitType(std::string_view s, std::string_view& head, int& type)
+// "X", "X:type=T" or "X:type=T:fw=V" (V only for a fingerprint reader's type).
+bool SplitType(std::string_view s, std::string_view& head, int& type, int& firmware)
 {
     type = 0;
+    firmware = SIM_FP_FIRMWARE;
     const auto colon = s.find(':');
     head = s.substr(0, colon);
     if (colon == std::string_view::npos) return true;
-    const std::string_view tail = s.substr(colon + 1);
+    std::string_view tail = s.substr(colon + 1);
     constexpr std::string_view key = "type=";
-    return tail.substr(0, key.size()) == key && ParseInt(tail.substr(key.size()), 0, SIM_MAX_CONTROLLER_TYPE, type);
+    constexpr std::string_view fwKey = ":fw=";
+    const auto fw = tail.find(fwKey);
+    const std::string_view typeText = tail.substr(0, fw);
+    if (typeText.substr(0, key.size()) != key ||
+        !ParseInt(typeText.substr(key.size()), 0, SIM_MAX_CONTROLLER_TYPE, type))
+        return false;
+    if (fw == std::string_view::npos) return true;
+    return SimIsFpReaderType(type) && ParseInt(tail.substr(fw + fwKey.size()), 0, 255, firmware);
 }
 
 std::string Quote(std::string_view s)
@@ -62,13 +72,14 @@ bool ParseSimAddress(std::string_view text, SimAddress& out)
 
 std::string SimUsage()
 {
-    return "usage: pelox-sim --port COMn [--form 0|1] --node N[:type=T] ... [--sub N/S[:type=T]] ...\n"
+    return "usage: pelox-sim --port COMn [--form 0|1] --node N[:type=T[:fw=V]] ... [--sub N/S[:type=T[:fw=V]]] ...\n"
            "                 [--events A:K] ...\n"
            "  --port COMn        link DevicesDir()/COMn to the simulated line (n 1..255)\n"
            "  --form 1           door controllers addressed directly (default)\n"
            "  --form 0           --node makes network controllers, --sub puts door controllers behind them\n"
            "  --node N[:type=T]  node 0..254, controller type 0..17 (default 0)\n"
-           "  --sub N/S[:type=T] form 0: door controller S (1..254) behind network controller N\n"
+           "                     types 5, 8, 15, 17: fingerprint readers, :fw=V firmware 0..255 (default 117)\n"
+           "  --sub N/S[:type=T] form 0: door controller or reader S (1..254) behind network controller N\n"
            "  --events A:K       queue K (1..10000) events on door controller A (N, or N/S in form 0)\n"
            "stdin, one command a line, each answered by a line \"ok ...\" or \"error: ...\":\n"
            "  event A [hex bytes]          queue an event (no bytes: a realistic one at the PC time)\n"
@@ -129,16 +140,16 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
 
     for (const auto& a : nodeArgs) {
         std::string_view head;
-        int type = 0, number = 0;
-        if (!SplitType(a, head, type) || !ParseInt(head, 0, MAX_NODE, number)) {
-            error = "--node " + Quote(a) + ": expected N (0..254) or N:type=T (T 0..17)";
+        int type = 0, number = 0, firmware = 0;
+        if (!SplitType(a, head, type, firmware) || !ParseInt(head, 0, MAX_NODE, number)) {
+            error = "--node " + Quote(a) + ": expected N (0..254), N:type=T (T 0..17) or N:type=T:fw=V (readers)";
             return false;
         }
         if (std::any_of(o.nodes.begin(), o.nodes.end(), [&](const SimNodeOption& n) { return n.number == number; })) {
             error = "--node " + std::to_string(number) + " given twice";
             return false;
         }
-        o.nodes.push_back({static_cast<std::uint8_t>(number), type});
+        o.nodes.push_back({static_cast<std::uint8_t>(number), type, firmware});
     }
     if (o.nodes.empty()) {
         error = "at least one --node is required";
@@ -147,21 +158,21 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
 
     for (const auto& a : subArgs) {
         std::string_view head;
-        int type = 0;
+        int type = 0, firmware = 0;
         SimAddress at;
         if (o.form != 0) {
             error = "--sub needs --form 0";
             return false;
         }
-        if (!SplitType(a, head, type) || !ParseSimAddress(head, at) || at.sub < 0) {
-            error = "--sub " + Quote(a) + ": expected N/S or N/S:type=T (S 1..254, T 0..17)";
+        if (!SplitType(a, head, type, firmware) || !ParseSimAddress(head, at) || at.sub < 0) {
+            error = "--sub " + Quote(a) + ": expected N/S, N/S:type=T (S 1..254, T 0..17) or N/S:type=T:fw=V";
             return false;
         }
         if (std::none_of(o.nodes.begin(), o.nodes.end(), [&](const SimNodeOption& n) { return n.number == at.node; })) {
             error = "--sub " + Quote(a) + ": no --node " + std::to_string(at.node);
             return false;
         }
-        const SimSubOption sub{at.node, static_cast<std::uint8_t>(at.sub), type};
+        const SimSubOption sub{at.node, static_cast<std::uint8_t>(at.sub), type, firmware};
         if (std::any_of(o.subs.begin(), o.subs.end(), [&](const SimSubOption& s) { return s.net == sub.net && s.number == sub.number; })) {
             error = "--sub " + Quote(a) + " given twice";
             return false;

@@ -1,14 +1,16 @@
 #pragma once
 // The command line of pelox-sim, parsed and checked:
 //
-//   pelox-sim --port COMn [--form 0|1] --node N[:type=T] ... [--sub N/S[:type=T]] ...
+//   pelox-sim --port COMn [--form 0|1] --node N[:type=T[:fw=V]] ... [--sub N/S[:type=T[:fw=V]]] ...
 //             [--events A:K] ...
 //
 // --port    the COM name to link in the devices folder (COM1 .. COM255).
 // --form    1 (default): every --node is a door controller addressed directly;
 //           0: every --node is a network controller and --sub puts door controllers behind it.
-// --node    node number 0..254, controller type 0..17 (default 0); each number once.
-// --sub     form 0: door controller S (1..254) behind network controller N, once per N.
+// --node    node number 0..254, controller type 0..17 (default 0); each number once. Types 5,
+//           8, 15 and 17 are fingerprint readers, with firmware V (0..255, default 117) after
+//           ":fw=".
+// --sub     form 0: door controller or reader S (1..254) behind network controller N, once per N.
 // --events  queue K (1..10000) realistic events on door controller A ("N" in form 1, "N/S"
 //           in form 0).
 // Options take their value as the next argument or after '='.
@@ -28,12 +30,14 @@ struct SimAddress {
 struct SimNodeOption {
     std::uint8_t number = 0;
     int type = 0;
+    int firmware = 117;   // a fingerprint reader's (types 5, 8, 15, 17)
 };
 
 struct SimSubOption {
     std::uint8_t net = 0;
     std::uint8_t number = 0;
     int type = 0;
+    int firmware = 117;
 };
 
 struct SimEventsOption {

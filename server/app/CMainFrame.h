@@ -23,6 +23,7 @@
 #include "server/app/FilePicker.h"
 #include "server/app/ShellMessages.h"
 #include "server/app/StringTable.h"
+#include "server/app/ToolCommandRunner.h"
 #include "server/app/TraySession.h"
 #include "server/road/LinkIndicator.h"
 #include "server/road/PopupSink.h"
@@ -69,6 +70,7 @@ public:
         std::function<void()> showAbout;         // ID_APP_ABOUT
         std::function<void()> exitProgram;       // ID_APP_EXIT: ends the message loop
         bool registerWindow = true;              // enter the window directory
+        ToolCommandRunner runToolCommand;        // the tools' dialogs; none: a notice
     };
 
     CMainFrame(CVelmorDoc& doc, Deps deps);

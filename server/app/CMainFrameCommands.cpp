@@ -61,6 +61,9 @@ void CMainFrame::OnCommand(int id)
     case CommandAction::ChangePassword:
     case CommandAction::Dial: NotAvailable(); return;
     case CommandAction::ChannelList: OnChannelListCommand(); return;
+    case CommandAction::ToolDialog:
+        if (!d_.runToolCommand || !d_.runToolCommand(id, this)) NotAvailable();
+        return;
     case CommandAction::LoginAgain: session_.OnLoginAgain(); return;
     case CommandAction::SyncClocks: d_.engine->ClockState().clockSyncRequest.store(true); return;
     case CommandAction::HangUp: d_.engine->HangUp(); return;

@@ -41,7 +41,7 @@ constexpr std::array<CommandInfo, 33> kCommands = {{
     {ID_SAVE_NETWORK_PLAN, "ID_SAVE_NETWORK_PLAN", PLACE_NONE, E::Always, A::NotAvailable},
     {ID_LOAD_NETWORK_PLAN, "ID_LOAD_NETWORK_PLAN", PLACE_NONE, E::LoadPlan, A::NotAvailable},
     {ID_ATTENDANCE_METHOD, "ID_ATTENDANCE_METHOD", S, E::SettingsLevel, A::NotAvailable},
-    {ID_643E_649E_PARAMETERS, "ID_643E_649E_PARAMETERS", T, E::RdbSettings, A::NotAvailable},
+    {ID_643E_649E_PARAMETERS, "ID_643E_649E_PARAMETERS", T, E::RdbSettings, A::ToolDialog},
     {ID_IMPORT_MESSAGE_FILE, "ID_IMPORT_MESSAGE_FILE", S, E::SettingsLevel, A::NotAvailable},
     {ID_BACKUP_RECORDS, "ID_BACKUP_RECORDS", PLACE_NONE, E::Never, A::None},
     {ID_SYNC_CLOCKS, "ID_SYNC_CLOCKS", T, E::Always, A::SyncClocks},

@@ -43,6 +43,7 @@ enum class CommandAction {
     None,             // no handler
     NotAvailable,     // the dialog of this command is not built: a notice
     ChannelList,      // the network controller's channel list first, then the dialog
+    ToolDialog,       // a controller tool's dialog (ToolCommandRunner)
     LoginAgain,
     ChangePassword,
     SyncClocks,

@@ -6,6 +6,7 @@
 #include "server/app/EngineWiring.h"
 #include "server/app/ServerShell.h"
 #include "server/app/TerminationSignals.h"
+#include "server/app/ToolCommandRunner.h"
 #include "server/app/login/CLoginDialog.h"
 
 #include <QApplication>
@@ -80,7 +81,9 @@ int main(int argc, char** argv)
     };
     QtLoginDialog loginDialog([](std::string_view key) { return theApp.Strings().Get(key); });
     theLogin.SetDialog(&loginDialog);
-    ServerShell shell({&theApp, &wiring.Engine(), &theLogin, &profile, &messages, exitProgram, true});
+    ServerShell shell({&theApp, &wiring.Engine(), &theLogin, &profile, &messages, exitProgram, true, nullptr,
+                       MakeToolCommandRunner({&wiring.Engine(), &theApp.Strings(), &messages, nullptr,
+                                              [] { return theApp.Settings().dataFolder; }})});
     theApp.Attach({&startupPlatform, &instance, &shell, &wiring.Engine(), &theLogin, &child, &profile});
 
     QSocketNotifier signalWatch(TerminationSignals::Fd(), QSocketNotifier::Read);

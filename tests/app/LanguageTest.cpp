@@ -97,11 +97,17 @@ TEST(StringTable, EveryShippedLanguageCoversEveryId)
             EXPECT_TRUE(BuiltinStrings().Find("menu.130." + std::to_string(id))) << id;
         }
     }
-    // Every dialog's texts, and no dialog text that is not listed.
+    // Every dialog's texts, and no text of the shell's own dialogs that is not listed (the
+    // tools' and settings' dialogs are held to the tables by their own tests).
     const auto dialogKeys = DialogTextKeys();
     for (std::string_view key : dialogKeys) EXPECT_TRUE(BuiltinStrings().Find(key)) << key;
+    const auto shellDialog = [&](const std::string& k) {
+        const std::string prefix = k.substr(0, k.find('.', std::string_view("dialog.").size()) + 1);
+        return std::any_of(dialogKeys.begin(), dialogKeys.end(),
+                           [&](std::string_view d) { return d.rfind(prefix, 0) == 0; });
+    };
     for (const auto& k : builtin) {
-        if (k.rfind("dialog.", 0) == 0) {
+        if (k.rfind("dialog.", 0) == 0 && shellDialog(k)) {
             EXPECT_NE(std::find(dialogKeys.begin(), dialogKeys.end(), k), dialogKeys.end()) << k;
         }
     }

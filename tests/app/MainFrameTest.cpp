@@ -169,8 +169,15 @@ class MainFrameTest : public QObject {
             login.SetDataFolder(data.string());
             login.SetMessageFolder(data.string());
             login.SetDialog(&dialog);
-            shell = std::make_unique<ServerShell>(
-                ServerShell::Deps{&app, &engine, &login, &profile, &messages, [] {}, false});
+            ServerShell::Deps d;
+            d.app = &app;
+            d.engine = &engine;
+            d.login = &login;
+            d.profile = &profile;
+            d.messages = &messages;
+            d.exitProgram = [] {};
+            d.registerWindow = false;
+            shell = std::make_unique<ServerShell>(std::move(d));
             app.Attach({&platform, &instance, shell.get(), &engine, &login, &child, &profile});
         }
         ~StartRig()

@@ -61,3 +61,12 @@ TEST(Cp950Test, FitLengthDoesNotSplitACharacter)
 }
 
 } // namespace
+
+TEST(Cp950Test, StrictRefusesWhatCp950Lacks)
+{
+    EXPECT_EQ(Utf8ToCp950Strict("Door 1 門禁"), "Door 1 " + Bytes("AA F9 B8 54"));
+    EXPECT_EQ(Utf8ToCp950Strict(""), "");
+    EXPECT_EQ(Utf8ToCp950Strict("?"), "?");   // a real question mark is no loss
+    EXPECT_FALSE(Utf8ToCp950Strict("A\xF0\x9F\x98\x80"));   // an emoji
+    EXPECT_FALSE(Utf8ToCp950Strict("A\xE9\x96"));           // broken UTF-8
+}

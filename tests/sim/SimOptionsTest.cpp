@@ -46,6 +46,20 @@ TEST(SimOptions, GoodCommandLines)
     EXPECT_EQ(o.subs[1].type, 17);
     EXPECT_EQ(o.events[0].at, (SimAddress{2, 9}));
 
+    // Fingerprint readers, with their firmware.
+    ASSERT_TRUE(ParseSimOptions(Words("--port COM1 --node 5:type=5:fw=36 --node 6:type=15"), o, error)) << error;
+    EXPECT_EQ(o.nodes[0].firmware, 36);
+    EXPECT_EQ(o.nodes[1].firmware, SIM_FP_FIRMWARE);
+    {
+        SimLine line;
+        SimInstallation readers(line, o);
+        ASSERT_TRUE(readers.Reader({5, -1}));
+        EXPECT_EQ(readers.Reader({5, -1})->Firmware(), 36);
+        EXPECT_FALSE(readers.Door({5, -1}));
+    }
+    ASSERT_TRUE(ParseSimOptions(Words("--port COM1 --form 0 --node 2 --sub 2/9:type=8:fw=70"), o, error)) << error;
+    EXPECT_EQ(o.subs[0].firmware, 70);
+
     ASSERT_TRUE(ParseSimOptions(Words("--node 0 --port COM3 --node 254"), o, error)) << error;
     ASSERT_TRUE(ParseSimOptions(Words("--help"), o, error));
     EXPECT_TRUE(o.help);
@@ -67,6 +81,9 @@ TEST(SimOptions, BadCommandLinesAreRefused)
         "--port COM1 --node 1 --node 1",
         "--port COM1 --node 1:type=18",
         "--port COM1 --node 1:kind=3",
+        "--port COM1 --node 1:type=0:fw=36",         // firmware only for a reader
+        "--port COM1 --node 1:type=5:fw=256",
+        "--port COM1 --node 1:type=5:fw=",
         "--port COM1 --node 1 --form 2",
         "--port COM1 --node 1 --events 2:1",         // no such node
         "--port COM1 --node 1 --events 1:0",

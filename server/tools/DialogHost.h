@@ -1,0 +1,28 @@
+#pragma once
+// DialogHost: everything a dialog's logic class reaches beside its link. A message box by
+// string id (its text from the string tables, "%s" replaced by the arguments in order), the
+// system beep, a modal sub-dialog over another logic class, the file choosers. QtDialogHost
+// binds it to ShellMessages, AppStrings and FilePicker on the user-interface thread; a
+// RequestRunner's worker reaches it through the runner, which runs each call there.
+// RecordingDialogHost (RecordingDialogHost.h) answers in advance: nothing modal ever blocks.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class DialogLogic;
+
+class DialogHost {
+public:
+    virtual ~DialogHost() = default;
+    virtual void ShowMessage(int stringId, std::vector<std::string> args = {}) = 0;
+    virtual void Beep() = 0;
+    // Runs the dialog of `logic` modally; true when it ended with OK.
+    virtual bool RunDialog(DialogLogic& logic) = 0;
+    // The file chosen to open or save under, filter as "FP(*.fpd)"; empty when cancelled.
+    virtual std::string OpenFileName(std::string_view filter) = 0;
+    virtual std::string SaveFileName(std::string_view filter, std::string_view suggested) = 0;
+};
+
+// "%s" of `text` replaced by `args` in order; a "%s" without an argument stays.
+std::string FormatMessage(std::string_view text, const std::vector<std::string>& args);

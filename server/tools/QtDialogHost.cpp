@@ -1,0 +1,41 @@
+#include "server/tools/QtDialogHost.h"
+
+#include "server/tools/DialogLogic.h"
+
+#include <QApplication>
+
+void QtDialogHost::ShowMessage(int stringId, std::vector<std::string> args)
+{
+    messages_.Show(QString::fromStdString(FormatMessage(strings_.Get(stringId), args)));
+}
+
+void QtDialogHost::Beep()
+{
+    QApplication::beep();
+}
+
+bool QtDialogHost::RunDialog(DialogLogic& logic)
+{
+    auto it = factories_.find(logic.DialogId());
+    return it != factories_.end() && it->second(logic, Front());
+}
+
+std::string QtDialogHost::OpenFileName(std::string_view filter)
+{
+    return files_.OpenFileName(Front(), QString::fromUtf8(filter.data(), static_cast<qsizetype>(filter.size())))
+        .toStdString();
+}
+
+std::string QtDialogHost::SaveFileName(std::string_view filter, std::string_view suggested)
+{
+    return files_
+        .SaveFileName(Front(), QString::fromUtf8(filter.data(), static_cast<qsizetype>(filter.size())),
+                      QString::fromUtf8(suggested.data(), static_cast<qsizetype>(suggested.size())))
+        .toStdString();
+}
+
+QWidget* QtDialogHost::Front() const
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return parent_;
+}

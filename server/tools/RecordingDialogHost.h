@@ -1,0 +1,62 @@
+#pragma once
+// RecordingDialogHost: the DialogHost of tests. It keeps the messages (id and arguments) and
+// beeps, answers each sub-dialog with the function set for its dialog id (none: Cancel) and
+// each file chooser with the next name set in advance (none left: cancelled).
+
+#include "server/tools/DialogHost.h"
+#include "server/tools/DialogLogic.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class RecordingDialogHost final : public DialogHost {
+public:
+    struct Message {
+        int id;
+        std::vector<std::string> args;
+        bool operator==(const Message&) const = default;
+    };
+
+    void ShowMessage(int stringId, std::vector<std::string> args = {}) override
+    {
+        messages.push_back({stringId, std::move(args)});
+    }
+    void Beep() override { ++beeps; }
+    // The answer set for the logic's dialog id (it may edit the logic's controls first);
+    // none set: cancelled.
+    bool RunDialog(DialogLogic& logic) override
+    {
+        dialogsRun.push_back(logic.DialogId());
+        auto it = dialogs.find(logic.DialogId());
+        return it != dialogs.end() && it->second(logic);
+    }
+    std::string OpenFileName(std::string_view) override { return Next(); }
+    std::string SaveFileName(std::string_view, std::string_view) override { return Next(); }
+
+    // The ids of the messages shown, in order.
+    std::vector<int> MessageIds() const
+    {
+        std::vector<int> ids;
+        for (const auto& m : messages) ids.push_back(m.id);
+        return ids;
+    }
+
+    std::vector<Message> messages;
+    int beeps = 0;
+    std::map<int, std::function<bool(DialogLogic&)>> dialogs;
+    std::vector<int> dialogsRun;
+    std::deque<std::string> nextFileNames;
+
+private:
+    std::string Next()
+    {
+        if (nextFileNames.empty()) return {};
+        std::string n = std::move(nextFileNames.front());
+        nextFileNames.pop_front();
+        return n;
+    }
+};

@@ -1,0 +1,192 @@
+#include "server/tools/RequestRunner.h"
+
+// One host call the worker waits for. Shared with the posted work, which may outlive the
+// runner when it never ran before the runner's end.
+struct RequestRunner::Pending {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    bool abandoned = false;
+
+    void Abandon()
+    {
+        {
+            std::lock_guard lock(mutex);
+            abandoned = true;
+        }
+        cv.notify_all();
+    }
+};
+
+RequestRunner::RequestRunner(UiQueue& ui, RequestLink& link, DialogHost& host)
+    : ui_(ui), link_(*this, link), host_(*this, host)
+{
+}
+
+RequestRunner::~RequestRunner()
+{
+    Shutdown();
+}
+
+bool RequestRunner::Start(std::function<void()> job, int total, Callbacks callbacks)
+{
+    std::lock_guard lock(mutex_);
+    if (busy_) return false;
+    if (worker_.joinable()) worker_.join();   // the last job has ended
+    busy_ = true;
+    cancelled_ = false;
+    done_ = 0;
+    total_ = total;
+    callbacks_ = std::move(callbacks);
+    worker_ = std::thread([this, job = std::move(job)] {
+        { std::lock_guard l(mutex_); }   // workerId_ is set
+        job();
+        {
+            std::lock_guard l(mutex_);
+            busy_ = false;
+        }
+        PostToUi([this] {
+            if (callbacks_.finished) callbacks_.finished();
+        });
+    });
+    workerId_ = worker_.get_id();
+    return true;
+}
+
+bool RequestRunner::Busy() const
+{
+    std::lock_guard lock(mutex_);
+    return busy_;
+}
+
+void RequestRunner::Cancel()
+{
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+}
+
+bool RequestRunner::Cancelled() const
+{
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+}
+
+void RequestRunner::Shutdown()
+{
+    std::shared_ptr<Pending> pending;
+    {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        pending = pending_;
+        *alive_ = false;
+    }
+    if (pending) pending->Abandon();
+    if (worker_.joinable()) worker_.join();
+}
+
+bool RequestRunner::OnWorker() const
+{
+    return std::this_thread::get_id() == workerId_;
+}
+
+void RequestRunner::PostToUi(std::function<void()> work)
+{
+    std::shared_ptr<bool> alive;
+    {
+        std::lock_guard lock(mutex_);
+        alive = alive_;
+    }
+    ui_.Post([alive, work = std::move(work)] {
+        if (*alive) work();   // read on the user-interface thread, where Shutdown sets it
+    });
+}
+
+bool RequestRunner::OnUi(const std::function<void()>& work)
+{
+    auto pending = std::make_shared<Pending>();
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_) return false;
+        pending_ = pending;
+    }
+    ui_.Post([pending, &work] {
+        {
+            std::lock_guard lock(pending->mutex);
+            // Abandoned: the worker no longer waits, and `work` and the runner may be gone.
+            if (pending->abandoned) return;
+        }
+        work();
+        {
+            std::lock_guard lock(pending->mutex);
+            pending->done = true;
+        }
+        pending->cv.notify_all();
+    });
+    bool ran;
+    {
+        std::unique_lock lock(pending->mutex);
+        pending->cv.wait(lock, [&] { return pending->done || pending->abandoned; });
+        ran = pending->done;
+    }
+    std::lock_guard lock(mutex_);
+    pending_.reset();
+    return ran;
+}
+
+int RequestRunner::RunnerLink::Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                                        std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply)
+{
+    if (r_.OnWorker() && r_.Cancelled()) {
+        reply[0] = 0;
+        return 0;
+    }
+    const int result = inner_.Transact(len, request, reply);
+    if (r_.OnWorker()) {
+        int done, total;
+        {
+            std::lock_guard lock(r_.mutex_);
+            done = ++r_.done_;
+            total = r_.total_;
+        }
+        r_.PostToUi([&r = r_, done, total] {
+            if (r.callbacks_.progress) r.callbacks_.progress(done, total);
+        });
+    }
+    return result;
+}
+
+void RequestRunner::RunnerHost::ShowMessage(int stringId, std::vector<std::string> args)
+{
+    if (!r_.OnWorker()) return inner_.ShowMessage(stringId, std::move(args));
+    r_.OnUi([&] { inner_.ShowMessage(stringId, std::move(args)); });
+}
+
+void RequestRunner::RunnerHost::Beep()
+{
+    if (!r_.OnWorker()) return inner_.Beep();
+    r_.OnUi([&] { inner_.Beep(); });
+}
+
+bool RequestRunner::RunnerHost::RunDialog(DialogLogic& logic)
+{
+    if (!r_.OnWorker()) return inner_.RunDialog(logic);
+    bool ok = false;
+    r_.OnUi([&] { ok = inner_.RunDialog(logic); });
+    return ok;
+}
+
+std::string RequestRunner::RunnerHost::OpenFileName(std::string_view filter)
+{
+    if (!r_.OnWorker()) return inner_.OpenFileName(filter);
+    std::string name;
+    r_.OnUi([&] { name = inner_.OpenFileName(filter); });
+    return name;
+}
+
+std::string RequestRunner::RunnerHost::SaveFileName(std::string_view filter, std::string_view suggested)
+{
+    if (!r_.OnWorker()) return inner_.SaveFileName(filter, suggested);
+    std::string name;
+    r_.OnUi([&] { name = inner_.SaveFileName(filter, suggested); });
+    return name;
+}

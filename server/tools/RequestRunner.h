@@ -1,0 +1,106 @@
+#pragma once
+// RequestRunner: a dialog handler's requests run on a worker thread, so the user-interface
+// thread never blocks in the engine's request path. The handler is the logic class's own
+// straight-line code; it is built over the runner's Link() and Host() instead of the real ones:
+//   - Link() sends each request in order on the worker and counts it for the progress bar;
+//     once cancelled it sends nothing more and every further request fails at once;
+//   - Host() runs each message box, beep, sub-dialog or file chooser on the user-interface
+//     thread (posted through the UiQueue) while the worker waits; once cancelled they are
+//     answered at once (no box, Cancel, no file) and nothing more appears.
+// Called on the user-interface thread itself (a handler run there, as tests do), both pass
+// straight through.
+//
+// The dialog takes no input while a job runs. Cancel() stops a job between two requests;
+// Shutdown() (the dialog's end, also on SIGTERM's orderly way out) cancels, lets the worker
+// finish its current request and joins it, before the dialog goes and before the engine's
+// Stop. Progress and the end are posted to the user-interface thread and never reach a runner
+// that is gone.
+
+#include "server/tools/DialogHost.h"
+#include "server/tools/RequestLink.h"
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// Runs posted work on the user-interface thread, in order (QtUiQueue: the Qt event loop).
+class UiQueue {
+public:
+    virtual ~UiQueue() = default;
+    virtual void Post(std::function<void()> work) = 0;
+};
+
+class RequestRunner {
+public:
+    // progress(done, total) and finished() run on the user-interface thread.
+    struct Callbacks {
+        std::function<void(int done, int total)> progress;
+        std::function<void()> finished;
+    };
+
+    RequestRunner(UiQueue& ui, RequestLink& link, DialogHost& host);
+    ~RequestRunner();   // Shutdown
+    RequestRunner(const RequestRunner&) = delete;
+    RequestRunner& operator=(const RequestRunner&) = delete;
+
+    RequestLink& Link() { return link_; }
+    DialogHost& Host() { return host_; }
+
+    // Starts `job` on the worker, `total` being the most requests it sends (the bar's range).
+    // False when a job runs.
+    bool Start(std::function<void()> job, int total, Callbacks callbacks);
+    bool Busy() const;
+    // No further request is sent; the job ends after the current one.
+    void Cancel();
+    bool Cancelled() const;
+    // Cancel, answer a waiting host call, join the worker. User-interface thread.
+    void Shutdown();
+
+private:
+    struct Pending;
+    class RunnerLink final : public RequestLink {
+    public:
+        explicit RunnerLink(RequestRunner& r, RequestLink& inner) : r_(r), inner_(inner) {}
+        int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                     std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override;
+
+    private:
+        RequestRunner& r_;
+        RequestLink& inner_;
+    };
+    class RunnerHost final : public DialogHost {
+    public:
+        explicit RunnerHost(RequestRunner& r, DialogHost& inner) : r_(r), inner_(inner) {}
+        void ShowMessage(int stringId, std::vector<std::string> args) override;
+        void Beep() override;
+        bool RunDialog(DialogLogic& logic) override;
+        std::string OpenFileName(std::string_view filter) override;
+        std::string SaveFileName(std::string_view filter, std::string_view suggested) override;
+
+    private:
+        RequestRunner& r_;
+        DialogHost& inner_;
+    };
+
+    bool OnWorker() const;
+    // Runs `work` on the user-interface thread and waits; false (not run) once cancelled.
+    bool OnUi(const std::function<void()>& work);
+    void PostToUi(std::function<void()> work);
+
+    UiQueue& ui_;
+    RunnerLink link_;
+    RunnerHost host_;
+    mutable std::mutex mutex_;
+    bool cancelled_ = false;
+    bool busy_ = false;
+    int done_ = 0;
+    int total_ = 0;
+    Callbacks callbacks_;
+    std::shared_ptr<Pending> pending_;
+    std::thread worker_;
+    std::thread::id workerId_;
+    // Posted work checks it: a runner that is gone is not reached.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

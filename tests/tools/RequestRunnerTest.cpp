@@ -1,0 +1,187 @@
+// RequestRunner: requests in order on the worker, host calls on the user-interface thread while
+// the worker waits, cancelling between requests, and a shut-down that never hangs on a host
+// call the user-interface thread will not run any more.
+
+#include "server/tools/RequestRunner.h"
+
+#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/ScriptedLink.h"
+#include "tests/support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+
+using namespace std::chrono_literals;
+using testsupport::ScriptedLink;
+using testsupport::WaitFor;
+
+namespace {
+
+// The test thread plays the user-interface thread: it runs what was posted when it pumps.
+class PumpedQueue final : public UiQueue {
+public:
+    void Post(std::function<void()> work) override
+    {
+        std::lock_guard lock(mutex_);
+        work_.push_back(std::move(work));
+    }
+    // Runs what is posted until `until` holds; false when it did not within the limit.
+    template <class Pred>
+    bool PumpUntil(Pred until, std::chrono::milliseconds limit = 5s)
+    {
+        return WaitFor(
+            [&] {
+                RunPosted();
+                return until();
+            },
+            limit);
+    }
+    void RunPosted()
+    {
+        for (;;) {
+            std::function<void()> w;
+            {
+                std::lock_guard lock(mutex_);
+                if (work_.empty()) return;
+                w = std::move(work_.front());
+                work_.pop_front();
+            }
+            w();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::function<void()>> work_;
+};
+
+// A host that notes on which thread each box was shown.
+class ThreadHost final : public DialogHost {
+public:
+    void ShowMessage(int id, std::vector<std::string>) override
+    {
+        shown.push_back(id);
+        threads.push_back(std::this_thread::get_id());
+    }
+    void Beep() override {}
+    bool RunDialog(DialogLogic&) override { return false; }
+    std::string OpenFileName(std::string_view) override { return {}; }
+    std::string SaveFileName(std::string_view, std::string_view) override { return {}; }
+    std::vector<int> shown;
+    std::vector<std::thread::id> threads;
+};
+
+std::array<std::uint8_t, REQUEST_BUFFER_SIZE> Request(std::uint8_t node)
+{
+    return {2, node, 0x1C};
+}
+
+} // namespace
+
+TEST(RequestRunner, RequestsInOrderHostCallsOnTheUserInterfaceThread)
+{
+    ScriptedLink link;
+    link.Expect("02 01 1C", "04 01 03").Expect("02 02 1C").Expect("02 03 1C", "04 03 03");
+    PumpedQueue ui;
+    ThreadHost host;
+    RequestRunner runner(ui, link, host);
+    std::vector<std::pair<int, int>> progress;
+    bool finished = false;
+    std::thread::id workerThread;
+    ASSERT_TRUE(runner.Start(
+        [&] {
+            workerThread = std::this_thread::get_id();
+            for (std::uint8_t node = 1; node <= 3; ++node) {
+                auto req = Request(node);
+                std::array<std::uint8_t, REQUEST_BUFFER_SIZE> reply{};
+                if (!runner.Link().Transact(2, req, reply)) runner.Host().ShowMessage(10007);
+            }
+        },
+        3, {[&](int done, int total) { progress.emplace_back(done, total); }, [&] { finished = true; }}));
+    EXPECT_FALSE(runner.Start([] {}, 0, {}));   // one job at a time
+    ASSERT_TRUE(ui.PumpUntil([&] { return finished; }));
+    EXPECT_TRUE(link.Done());
+    EXPECT_FALSE(runner.Busy());
+    ASSERT_EQ(host.shown, std::vector<int>{10007});
+    EXPECT_EQ(host.threads[0], std::this_thread::get_id());
+    EXPECT_NE(workerThread, std::this_thread::get_id());
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+}
+
+TEST(RequestRunner, CancelStopsBetweenRequestsAndSilencesTheHost)
+{
+    ScriptedLink link;
+    link.Expect("02 01 1C", "04 01 03");
+    PumpedQueue ui;
+    RecordingDialogHost host;
+    RequestRunner runner(ui, link, host);
+    std::atomic<bool> firstDone{false}, goOn{false};
+    std::vector<int> results;
+    bool finished = false;
+    runner.Start(
+        [&] {
+            for (std::uint8_t node = 1; node <= 3; ++node) {
+                auto req = Request(node);
+                std::array<std::uint8_t, REQUEST_BUFFER_SIZE> reply{};
+                results.push_back(runner.Link().Transact(2, req, reply));
+                if (node == 1) {
+                    firstDone = true;
+                    while (!goOn) std::this_thread::sleep_for(1ms);
+                }
+                if (!results.back()) runner.Host().ShowMessage(10007);
+            }
+        },
+        3, {nullptr, [&] { finished = true; }});
+    ASSERT_TRUE(WaitFor([&] { return firstDone.load(); }, 5s));
+    runner.Cancel();
+    goOn = true;
+    ASSERT_TRUE(ui.PumpUntil([&] { return finished; }));
+    EXPECT_EQ(link.log.size(), 1u);   // nothing sent after the cancel
+    EXPECT_EQ(results, (std::vector<int>{1, 0, 0}));
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST(RequestRunner, ShutdownAnswersAHostCallNobodyRunsAndJoins)
+{
+    ScriptedLink link;
+    link.Expect("02 01 1C");
+    PumpedQueue ui;   // never pumped: the user-interface loop has ended
+    RecordingDialogHost host;
+    std::atomic<bool> afterBox{false};
+    {
+        RequestRunner runner(ui, link, host);
+        runner.Start(
+            [&] {
+                auto req = Request(1);
+                std::array<std::uint8_t, REQUEST_BUFFER_SIZE> reply{};
+                if (!runner.Link().Transact(2, req, reply)) runner.Host().ShowMessage(10007);
+                afterBox = true;
+                // A request after the end is not sent.
+                runner.Link().Transact(2, req, reply);
+            },
+            2, {});
+        ASSERT_TRUE(WaitFor([&] { return link.Done(); }, 5s));
+        runner.Shutdown();
+        EXPECT_TRUE(afterBox);
+    }
+    // What was posted for the runner that is gone does nothing.
+    ui.RunPosted();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(link.log.size(), 1u);
+}
+
+TEST(RequestRunner, CalledOnTheUserInterfaceThreadPassesStraightThrough)
+{
+    ScriptedLink link;
+    link.Expect("02 01 1C", "04 01 03");
+    PumpedQueue ui;
+    RecordingDialogHost host;
+    RequestRunner runner(ui, link, host);
+    auto req = Request(1);
+    std::array<std::uint8_t, REQUEST_BUFFER_SIZE> reply{};
+    EXPECT_EQ(runner.Link().Transact(2, req, reply), 1);
+    runner.Host().ShowMessage(10083);
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{10083});
+}
