@@ -19,6 +19,7 @@
 #include "server/app/AccessLevels.h"
 #include "server/app/AppEngine.h"
 #include "server/app/CommandTable.h"
+#include "server/app/DialogCommands.h"
 #include "server/app/LoginService.h"
 #include "server/app/FilePicker.h"
 #include "server/app/ShellMessages.h"
@@ -66,6 +67,7 @@ public:
         std::function<void()> showAbout;         // ID_APP_ABOUT
         std::function<void()> exitProgram;       // ID_APP_EXIT: ends the message loop
         bool registerWindow = true;              // enter the window directory
+        DialogCommandHandler dialogCommand;      // CommandAction::Dialog; none: the notice
     };
 
     CMainFrame(CVelmorDoc& doc, Deps deps);

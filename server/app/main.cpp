@@ -3,6 +3,7 @@
 // one file name: a picture to show instead of Server.bmp.
 
 #include "server/app/AppGlobals.h"
+#include "server/app/DialogCommands.h"
 #include "server/app/EngineWiring.h"
 #include "server/app/ServerShell.h"
 #include "server/app/TerminationSignals.h"
@@ -56,7 +57,8 @@ int main(int argc, char** argv)
     };
     QtLoginDialog loginDialog;
     theLogin.SetDialog(&loginDialog);
-    ServerShell shell({&theApp, &wiring.Engine(), &theLogin, &profile, &messages, exitProgram, true});
+    ServerShell shell({&theApp, &wiring.Engine(), &theLogin, &profile, &messages, exitProgram, true, nullptr,
+                       &RunDialogCommand});
     theApp.Attach({&startupPlatform, &instance, &shell, &wiring.Engine(), &theLogin, &child, &profile});
 
     QSocketNotifier signalWatch(TerminationSignals::Fd(), QSocketNotifier::Read);

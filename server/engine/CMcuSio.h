@@ -38,6 +38,7 @@
 #include "server/engine/SerialOpener.h"
 #include "server/tcp/SystemErrorNotifier.h"
 #include "server/engine/ShareBlock.h"
+#include "records/MessageRecord.h"
 #include "server/tcp/TcpRoad.h"
 
 #include <array>
@@ -164,8 +165,10 @@ public:
     // User-interface thread: sets the pause flag and, while a link thread runs, waits up to
     // `timeout` for it to acknowledge. True when the link is quiet (acknowledged, or no thread
     // runs); false on time-out, the flag staying set. Call ResumeLinkThread in either case.
+    // Pauses are counted: the flag stays set until every pause has been resumed, so one
+    // command's resume never ends a pause another still holds.
     bool PauseLinkThread(std::chrono::milliseconds timeout);
-    // User-interface thread: clears the pause flag and its acknowledgement.
+    // User-interface thread: ends one pause; the last clears the flag and its acknowledgement.
     void ResumeLinkThread();
 
     // --- Flags the shell sets and state it reads (any thread) ---
@@ -232,6 +235,13 @@ public:
     // counts as acknowledged; the thread must then do no exchange in this pass. False when not
     // paused.
     bool AcknowledgePause();
+    // A pause has been asked for (the readers' loop of a long pass ends on it). Any thread.
+    bool PauseRequested() const { return pause_.load(); }
+
+    // Applies a record to the attendance file of its date through the engine's own event
+    // store (the message import, while the link thread is paused). False when the engine is
+    // not started, has no store of its own, or the record was not applied.
+    bool UpdateDutyFile(const MessageRecord& record);
 
     // --- Roads ---
 
@@ -267,6 +277,7 @@ private:
     // ShowSystemError. 1 when a good reply frame from the node asked is in the receive buffer.
     int ClientTransact(std::size_t count);
     bool LinkQuiet() const;   // with pauseMutex_ held
+    void ClearPause();        // the thread's start: no pause stands
     void ReleaseObjects();    // the objects and the view of a started engine
     void EndLinkThread();     // the thread's last step
     // Link thread pieces.
@@ -354,4 +365,5 @@ private:
     mutable std::mutex pauseMutex_;
     std::condition_variable pauseCv_;
     bool pauseAcked_ = false;
+    int pauseCount_ = 0;   // pauses not yet resumed
 };

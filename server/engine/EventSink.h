@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+struct MessageRecord;
+
 // What became of a polled event.
 enum class EventSinkResult {
     Stored,      // in the message file of its date: delete it from the controller
@@ -38,6 +40,11 @@ public:
     // A system record of `node` (EV_NODE_LOST 22, EV_NODE_BACK 23) in the message file of the
     // PC date. True when written.
     virtual bool WriteSystemRecord(std::uint8_t node, std::uint8_t code) = 0;
+
+    // A record from elsewhere (the message import) applied to the attendance file of its
+    // date. User-interface thread, while the link thread is paused. True when applied; a
+    // sink without attendance files applies nothing.
+    virtual bool UpdateDutyFile(const MessageRecord&) { return false; }
 };
 
 // No store yet: nothing is stored, so nothing is deleted from the controllers.

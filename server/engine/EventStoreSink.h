@@ -24,6 +24,7 @@ public:
     {
         return store_.WriteSystemRecord(node, code);
     }
+    bool UpdateDutyFile(const MessageRecord& r) override { return store_.UpdateDutyFile(r); }
 
     EventStore& Store() { return store_; }
 

@@ -148,7 +148,9 @@ void CMcuSio::NodeFailed(std::uint8_t node)
 void CMcuSio::PollReaders(std::uint8_t controller)
 {
     for (std::size_t k = 0; k < LAST_NODE; ++k) {
-        if (share_->networkForm != NET_FORM_318E) return;
+        // A changed form or a pause asked for ends the loop: 254 silent readers would hold
+        // the pause off for minutes.
+        if (share_->networkForm != NET_FORM_318E || pause_.load()) return;
         const std::uint8_t sub = share_->subNode[controller][k];
         if (sub == 0) continue;
         const bool kind537 = share_->readerType[controller] == READER_KIND_537E;

@@ -49,7 +49,7 @@ std::chrono::milliseconds CMcuSio::PassWait(std::int32_t pollIntervalMs)
 void CMcuSio::LinkThreadBegin()
 {
     SetThreadRunning(true);
-    ResumeLinkThread();
+    ClearPause();
     mailboxesOnly_.store(false);
     nodeCursor_ = 1;
     if (share_) {

@@ -63,6 +63,13 @@ struct GuiEngine final : AppEngine {
         slot.Set(icons);
         popups = p;
     }
+    bool PauseLinkThread(std::chrono::milliseconds) override { return true; }
+    void ResumeLinkThread() override {}
+    void SetNetworkFormCopy(std::int32_t f) override { form = f; }
+    void SetPlanChanged() override {}
+    bool PollOn() const override { return true; }
+    void SetPollOn(bool) override {}
+    bool UpdateDutyFile(const MessageRecord&) override { return false; }
 };
 
 void WriteBmp(const fs::path& p, int w, int h, const std::vector<std::uint32_t>& bgr)
