@@ -153,9 +153,11 @@ private slots:
         QCOMPARE(settings[0]->statusTip(), QString("選擇RS-232(COM:X)"));
         QCOMPARE(settings[0]->toolTip(), QString("選RS-232"));
         const auto file = menus[0]->menu()->actions();
-        QCOMPARE(file.size(), 2);
-        QVERIFY(file[0]->isSeparator());
-        QCOMPARE(file[1]->text(), QString("結束(&x)"));
+        QCOMPARE(file.size(), 4);
+        QCOMPARE(file[0]->text(), QString("儲存網路規劃(&V)"));
+        QCOMPARE(file[1]->text(), QString("讀入網路規劃(&L)"));
+        QVERIFY(file[2]->isSeparator());
+        QCOMPARE(file[3]->text(), QString("結束(&x)"));
 
         auto* toolbar = r.frame->findChild<QToolBar*>("Standard");
         QVERIFY(toolbar);
