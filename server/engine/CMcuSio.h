@@ -211,9 +211,9 @@ public:
 
     // === The link thread (SioThreadProc, the request file's serving side) ===
 
-    // The thread's start: thread-running := 1, pause and mailboxes-only flags := 0, node
-    // cursor := 1, pollSuspend := 0, threadId := this thread's id; waits 3000 ms; then a
-    // clock setting is pending when the clock check is on.
+    // The thread's start (its pause was cleared by RunLinkThread): thread-running := 1,
+    // mailboxes-only flag := 0, node cursor := 1, pollSuspend := 0, threadId := this
+    // thread's id; waits 3000 ms; then a clock setting is pending when the clock check is on.
     void LinkThreadBegin();
     // One pass of the link thread: drop the TCP/IP connection after a plan change; wait for
     // "McuThreadEvent" up to the poll interval (at least 200 ms); end when asked to; while
@@ -277,7 +277,7 @@ private:
     // ShowSystemError. 1 when a good reply frame from the node asked is in the receive buffer.
     int ClientTransact(std::size_t count);
     bool LinkQuiet() const;   // with pauseMutex_ held
-    void ClearPause();        // the thread's start: no pause stands
+    void ClearPause();        // a new thread's start: no pause stands
     void ReleaseObjects();    // the objects and the view of a started engine
     void EndLinkThread();     // the thread's last step
     // Link thread pieces.

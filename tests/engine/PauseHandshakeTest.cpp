@@ -89,7 +89,5 @@ TEST(PauseHandshake, CountedSoOneResumeKeepsAnotherPause)
     sio.ResumeLinkThread();   // one too many changes nothing
     EXPECT_TRUE(sio.PauseLinkThread(10s));
     EXPECT_TRUE(CMcuSioTestPeer::PauseRequested(sio));
-    // A new link thread starts unpaused.
-    sio.LinkThreadBegin();
-    EXPECT_FALSE(CMcuSioTestPeer::PauseRequested(sio));
+    sio.ResumeLinkThread();
 }

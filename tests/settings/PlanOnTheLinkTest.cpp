@@ -6,6 +6,8 @@
 #include "server/app/SioAppEngine.h"
 #include "server/engine/CMcuSio.h"
 #include "server/settings/McuPoll.h"
+#include "server/settings/MessageImport.h"
+#include "records/DutyRecord.h"
 #include "server/tools/CMcu537.h"
 #include "server/tools/RecordingDialogHost.h"
 #include "sim/SimDoorController.h"
@@ -23,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 using testsupport::ToHex;
 using testsupport::WaitFor;
@@ -161,4 +165,52 @@ TEST(PlanOnTheLink, NetworkPlanOkMovesATcpNodeToItsNewPort)
     EXPECT_EQ(*got, (platform::WindowMessage{0x800, 0, 0}));
     e.Stop();
     tcpSim.Stop();
+}
+
+// The import through the running engine: the link thread paused and resumed, each record
+// appended to the day's file and applied to the attendance file by the engine's own store.
+TEST(PlanOnTheLink, ImportAppliesRecordsThroughTheEnginesStore)
+{
+    EngineOnLine e;
+    e.Start("COM7", std::make_shared<TcpLink>());
+    std::fill(std::begin(e.Share().pollNode), std::end(e.Share().pollNode), 0);
+    ASSERT_EQ(e.sio->RunLinkThread(), 1);
+    // Two attendance events of user 4 on 1 March 2008, 08:00 and 17:30, then 50 stray bytes.
+    auto attendance = [](int hour, int minute) {
+        std::string r(MESSAGE_RECORD_SIZE, '\0');
+        r[1] = 9;
+        r[4] = static_cast<char>(minute);
+        r[5] = static_cast<char>(hour);
+        r[6] = 7;
+        r[7] = 1;
+        r[8] = 3;
+        r[9] = 8;
+        r[12] = 4;
+        return r;
+    };
+    const std::string records = attendance(8, 0) + attendance(17, 30);
+    const auto source = e.env.Root() / "20080301.msg";
+    std::ofstream(source, std::ios::binary) << records << std::string(50, '\x77');
+    struct Direct final : ProgressRunner {
+        void Run(std::size_t, const std::function<void(ImportProgress&)>& job) override
+        {
+            ImportProgress p;
+            job(p);
+        }
+    } runner;
+    e.host.nextFileNames = {source.string()};
+    OnImportMessageFile(*e.app, e.host, runner, e.env.DataDir());
+    EXPECT_TRUE(e.host.messages.empty());
+
+    std::ifstream msg(e.env.DataDir() / "20080301.msg", std::ios::binary);
+    const std::string appended((std::istreambuf_iterator<char>(msg)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(appended, records);
+    std::ifstream dut(e.env.DataDir() / "20080301.dut", std::ios::binary);
+    const std::string duty((std::istreambuf_iterator<char>(dut)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(duty.size(), 5000u * DUTY_RECORD_SIZE);
+    EXPECT_EQ(ToHex(reinterpret_cast<const std::uint8_t*>(duty.data()) + 4 * DUTY_RECORD_SIZE, DUTY_RECORD_SIZE),
+              // count 2, no undo, 08:00 in slot 0 and 17:30 in the last slot.
+              "00 00 00 00 00 00 02 00 00 00 00 00 FF FF FF FF 00 00 00 00 00 00 00 00 00 00 00 00 "
+              "E0 01 00 00 00 00 00 00 00 00 00 00 00 00 1A 04 00 00 00 00");
+    EXPECT_FALSE(e.sio->PauseRequested()) << "resumed";
 }
