@@ -114,7 +114,7 @@ bool RuleAllows(EnableRule rule, const EnableContext& c)
     case E::ModemIdle: return modem && c.modemClosed;
     case E::ModemBusy: return modem && !c.modemClosed;
     case E::LoadPlan: return c.linkMode == LINK_SERIAL || (modem && c.modemClosed);
-    case E::LoadPlanSettings: return (c.linkMode == LINK_SERIAL || (modem && c.modemClosed)) && settings;
+    case E::LoadPlanSettings: return RuleAllows(E::LoadPlan, c) && settings;
     case E::NobodyLoggedIn: return !c.loggedIn;
     case E::OperatorLoggedIn: return c.operatorLoggedIn;
     }
