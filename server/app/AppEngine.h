@@ -6,12 +6,14 @@
 #include "protocol/ControllerRequest.h"
 #include "server/engine/LinkClockState.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
 class LinkIndicator;
+struct MessageRecord;
 class PopupSink;
 struct ShareBlock;
 namespace platform {
@@ -44,4 +46,18 @@ public:
     // (null, null: withdrawn). Once it has returned with nulls no call into the old frame is
     // running or will start. User-interface thread.
     virtual void SetMainFrame(LinkIndicator* icons, PopupSink* popups) = 0;
+
+    // --- The network plan and the message import ---
+    // The pause of the link thread, acknowledged and counted (CMcuSio::PauseLinkThread):
+    // every PauseLinkThread is followed by one ResumeLinkThread, whatever it returned.
+    virtual bool PauseLinkThread(std::chrono::milliseconds timeout) = 0;
+    virtual void ResumeLinkThread() = 0;
+    virtual void SetNetworkFormCopy(std::int32_t form) = 0;
+    // The link thread drops its kept TCP/IP connection before its next pass.
+    virtual void SetPlanChanged() = 0;
+    virtual bool PollOn() const = 0;
+    virtual void SetPollOn(bool on) = 0;
+    // The record applied to the attendance file of its date (the engine's event store), while
+    // the link thread is paused. True when applied.
+    virtual bool UpdateDutyFile(const MessageRecord& record) = 0;
 };

@@ -19,11 +19,11 @@
 #include "server/app/AccessLevels.h"
 #include "server/app/AppEngine.h"
 #include "server/app/CommandTable.h"
+#include "server/app/DialogCommands.h"
 #include "server/app/LoginService.h"
 #include "server/app/FilePicker.h"
 #include "server/app/ShellMessages.h"
 #include "server/app/StringTable.h"
-#include "server/app/ToolCommandRunner.h"
 #include "server/app/TraySession.h"
 #include "server/road/LinkIndicator.h"
 #include "server/road/PopupSink.h"
@@ -70,7 +70,7 @@ public:
         std::function<void()> showAbout;         // ID_APP_ABOUT
         std::function<void()> exitProgram;       // ID_APP_EXIT: ends the message loop
         bool registerWindow = true;              // enter the window directory
-        ToolCommandRunner runToolCommand;        // the tools' dialogs; none: a notice
+        DialogCommandHandler dialogCommand;      // CommandAction::Dialog; none: the notice
     };
 
     CMainFrame(CVelmorDoc& doc, Deps deps);

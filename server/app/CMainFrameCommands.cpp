@@ -61,8 +61,10 @@ void CMainFrame::OnCommand(int id)
     case CommandAction::ChangePassword:
     case CommandAction::Dial: NotAvailable(); return;
     case CommandAction::ChannelList: OnChannelListCommand(); return;
-    case CommandAction::ToolDialog:
-        if (!d_.runToolCommand || !d_.runToolCommand(id, this)) NotAvailable();
+    case CommandAction::Dialog:
+        if (!d_.dialogCommand ||
+            !d_.dialogCommand(id, {*d_.strings, *d_.engine, *d_.messages, *d_.files, *d_.profile, this}))
+            NotAvailable();
         return;
     case CommandAction::LoginAgain: session_.OnLoginAgain(); return;
     case CommandAction::SyncClocks: d_.engine->ClockState().clockSyncRequest.store(true); return;

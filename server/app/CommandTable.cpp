@@ -18,13 +18,15 @@ using E = EnableRule;
 
 // ID_ATTENDANCE_METHOD (its dialog sets the child program the start-up runs) and
 // ID_IMPORT_MESSAGE_FILE (it writes the message and attendance files) change settings and
-// records, so they need the settings level like every other settings command;
-// ID_CHANGE_PASSWORD needs an operator who logged in, so nobody at the idle window can
-// rewrite the accounts.
+// records, so they need the settings level like every other settings command; the plan
+// files sit in the File menu (so that they can be reached at all) and need the settings
+// level too: a load replaces what the network plan dialog edits, and a save could otherwise
+// be pointed at any file by anyone; ID_CHANGE_PASSWORD needs an operator who logged in, so
+// nobody at the idle window can rewrite the accounts.
 constexpr std::array<CommandInfo, 33> kCommands = {{
     {ID_SERIAL_PORT, "ID_SERIAL_PORT", S | T, E::SettingsLevel, A::NotAvailable},
-    {ID_NETWORK_PLAN, "ID_NETWORK_PLAN", S | T, E::SettingsLevel, A::NotAvailable},
-    {ID_537E_NODES_ON_318, "ID_537E_NODES_ON_318", S | T, E::Form0Settings, A::NotAvailable},
+    {ID_NETWORK_PLAN, "ID_NETWORK_PLAN", S | T, E::SettingsLevel, A::Dialog},
+    {ID_537E_NODES_ON_318, "ID_537E_NODES_ON_318", S | T, E::Form0Settings, A::Dialog},
     {ID_318_NODE_ID, "ID_318_NODE_ID", S | T, E::Form0Settings, A::ChannelList},
     {ID_PAUSE_RCU_SCAN, "ID_PAUSE_RCU_SCAN", S | T, E::Form0Settings, A::ChannelList},
     {ID_RCU_NODE_SETTINGS, "ID_RCU_NODE_SETTINGS", S | T, E::Form0Settings, A::ChannelList},
@@ -38,11 +40,11 @@ constexpr std::array<CommandInfo, 33> kCommands = {{
     {ID_OPERATION_RIGHTS, "ID_OPERATION_RIGHTS", H, E::RightsLevel, A::NotAvailable},
     {ID_DIAL, "ID_DIAL", T, E::ModemIdle, A::Dial},
     {ID_HANG_UP, "ID_HANG_UP", T, E::ModemBusy, A::HangUp},
-    {ID_SAVE_NETWORK_PLAN, "ID_SAVE_NETWORK_PLAN", PLACE_NONE, E::Always, A::NotAvailable},
-    {ID_LOAD_NETWORK_PLAN, "ID_LOAD_NETWORK_PLAN", PLACE_NONE, E::LoadPlan, A::NotAvailable},
+    {ID_SAVE_NETWORK_PLAN, "ID_SAVE_NETWORK_PLAN", PLACE_FILE_MENU, E::SettingsLevel, A::Dialog},
+    {ID_LOAD_NETWORK_PLAN, "ID_LOAD_NETWORK_PLAN", PLACE_FILE_MENU, E::LoadPlanSettings, A::Dialog},
     {ID_ATTENDANCE_METHOD, "ID_ATTENDANCE_METHOD", S, E::SettingsLevel, A::NotAvailable},
-    {ID_643E_649E_PARAMETERS, "ID_643E_649E_PARAMETERS", T, E::RdbSettings, A::ToolDialog},
-    {ID_IMPORT_MESSAGE_FILE, "ID_IMPORT_MESSAGE_FILE", S, E::SettingsLevel, A::NotAvailable},
+    {ID_643E_649E_PARAMETERS, "ID_643E_649E_PARAMETERS", T, E::RdbSettings, A::Dialog},
+    {ID_IMPORT_MESSAGE_FILE, "ID_IMPORT_MESSAGE_FILE", S, E::SettingsLevel, A::Dialog},
     {ID_BACKUP_RECORDS, "ID_BACKUP_RECORDS", PLACE_NONE, E::Never, A::None},
     {ID_SYNC_CLOCKS, "ID_SYNC_CLOCKS", T, E::Always, A::SyncClocks},
     {ID_LT300, "ID_LT300", T, E::Never, A::None},
@@ -57,7 +59,7 @@ constexpr std::array<CommandInfo, 33> kCommands = {{
     {ID_TRAY_RESTORE, "ID_TRAY_RESTORE", R, E::Always, A::TrayRestore},
 }};
 
-constexpr std::array<int, 2> kFileMenu = {0, ID_APP_EXIT};
+constexpr std::array<int, 4> kFileMenu = {ID_SAVE_NETWORK_PLAN, ID_LOAD_NETWORK_PLAN, 0, ID_APP_EXIT};
 constexpr std::array<int, 10> kSettingsMenu = {
     ID_SERIAL_PORT,       ID_NETWORK_PLAN,   ID_537E_NODES_ON_318, ID_318_NODE_ID,       ID_PAUSE_RCU_SCAN,
     ID_RCU_NODE_SETTINGS, ID_EDIT_IO_POINTS, ID_RDB_SETTINGS,      ID_ATTENDANCE_METHOD, ID_IMPORT_MESSAGE_FILE};
@@ -112,6 +114,7 @@ bool RuleAllows(EnableRule rule, const EnableContext& c)
     case E::ModemIdle: return modem && c.modemClosed;
     case E::ModemBusy: return modem && !c.modemClosed;
     case E::LoadPlan: return c.linkMode == LINK_SERIAL || (modem && c.modemClosed);
+    case E::LoadPlanSettings: return RuleAllows(E::LoadPlan, c) && settings;
     case E::NobodyLoggedIn: return !c.loggedIn;
     case E::OperatorLoggedIn: return c.operatorLoggedIn;
     }

@@ -34,6 +34,7 @@ enum class EnableRule {
     ModemIdle,             // LINK_MODEM and the call state text begins "Close"
     ModemBusy,             // LINK_MODEM and it does not
     LoadPlan,              // LINK_SERIAL, or modem idle
+    LoadPlanSettings,      // LoadPlan and level >= settings level
     NobodyLoggedIn,        // the logged-in flag is clear
     OperatorLoggedIn,      // an operator has logged in and not logged out since
     Framework,             // the framework's own (bars: always)
@@ -42,8 +43,8 @@ enum class EnableRule {
 enum class CommandAction {
     None,             // no handler
     NotAvailable,     // the dialog of this command is not built: a notice
+    Dialog,           // its dialog lives above the shell (DialogCommands.h)
     ChannelList,      // the network controller's channel list first, then the dialog
-    ToolDialog,       // a controller tool's dialog (ToolCommandRunner)
     LoginAgain,
     ChangePassword,
     SyncClocks,

@@ -24,7 +24,7 @@ bool ServerShell::OpenDocument(const std::filesystem::path& file)
     fd.showAbout = [this] { ShowAbout(); };
     fd.exitProgram = d_.exitProgram;
     fd.registerWindow = d_.registerWindow;
-    fd.runToolCommand = d_.runToolCommand;
+    fd.dialogCommand = d_.dialogCommand;
     frame_ = std::make_unique<CMainFrame>(doc_, std::move(fd));
     if (!frame_->OnCreate()) {
         frame_.reset();

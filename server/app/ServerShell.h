@@ -19,7 +19,7 @@ public:
         std::function<void()> exitProgram;   // ID_APP_EXIT and the system's requests to end
         bool registerWindow = true;
         FilePicker* files = nullptr;         // none: the real file and print dialogs
-        ToolCommandRunner runToolCommand;    // the controller tools' dialogs
+        DialogCommandHandler dialogCommand;  // the commands whose dialogs live above the shell
     };
 
     explicit ServerShell(Deps deps) : d_(std::move(deps)) {}

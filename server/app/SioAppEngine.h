@@ -31,6 +31,13 @@ public:
     {
         sio_.SetMainFrame(icons, popups);
     }
+    bool PauseLinkThread(std::chrono::milliseconds timeout) override { return sio_.PauseLinkThread(timeout); }
+    void ResumeLinkThread() override { sio_.ResumeLinkThread(); }
+    void SetNetworkFormCopy(std::int32_t form) override { sio_.SetNetworkFormCopy(form); }
+    void SetPlanChanged() override { sio_.SetPlanChanged(); }
+    bool PollOn() const override { return sio_.PollOn(); }
+    void SetPollOn(bool on) override { sio_.SetPollOn(on); }
+    bool UpdateDutyFile(const MessageRecord& record) override { return sio_.UpdateDutyFile(record); }
 
 private:
     CMcuSio& sio_;

@@ -3,10 +3,10 @@
 // one file name: a picture to show instead of Server.bmp.
 
 #include "server/app/AppGlobals.h"
+#include "server/app/DialogCommands.h"
 #include "server/app/EngineWiring.h"
 #include "server/app/ServerShell.h"
 #include "server/app/TerminationSignals.h"
-#include "server/app/ToolCommandRunner.h"
 #include "server/app/login/CLoginDialog.h"
 
 #include <QApplication>
@@ -82,8 +82,7 @@ int main(int argc, char** argv)
     QtLoginDialog loginDialog([](std::string_view key) { return theApp.Strings().Get(key); });
     theLogin.SetDialog(&loginDialog);
     ServerShell shell({&theApp, &wiring.Engine(), &theLogin, &profile, &messages, exitProgram, true, nullptr,
-                       MakeToolCommandRunner({&wiring.Engine(), &theApp.Strings(), &messages, nullptr,
-                                              [] { return theApp.Settings().dataFolder; }})});
+                       &RunDialogCommand});
     theApp.Attach({&startupPlatform, &instance, &shell, &wiring.Engine(), &theLogin, &child, &profile});
 
     QSocketNotifier signalWatch(TerminationSignals::Fd(), QSocketNotifier::Read);

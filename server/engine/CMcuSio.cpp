@@ -123,3 +123,8 @@ void CMcuSio::SetBroadcastError(std::string text)
     std::lock_guard lock(broadcastErrorMutex_);
     broadcastError_ = std::move(text);
 }
+
+bool CMcuSio::UpdateDutyFile(const MessageRecord& record)
+{
+    return share_ && events_->UpdateDutyFile(record);
+}

@@ -38,6 +38,7 @@
 #include "server/engine/SerialOpener.h"
 #include "server/tcp/SystemErrorNotifier.h"
 #include "server/engine/ShareBlock.h"
+#include "records/MessageRecord.h"
 #include "server/tcp/TcpRoad.h"
 
 #include <array>
@@ -166,8 +167,10 @@ public:
     // User-interface thread: sets the pause flag and, while a link thread runs, waits up to
     // `timeout` for it to acknowledge. True when the link is quiet (acknowledged, or no thread
     // runs); false on time-out, the flag staying set. Call ResumeLinkThread in either case.
+    // Pauses are counted: the flag stays set until every pause has been resumed, so one
+    // command's resume never ends a pause another still holds.
     bool PauseLinkThread(std::chrono::milliseconds timeout);
-    // User-interface thread: clears the pause flag and its acknowledgement.
+    // User-interface thread: ends one pause; the last clears the flag and its acknowledgement.
     void ResumeLinkThread();
 
     // --- Flags the shell sets and state it reads (any thread) ---
@@ -210,9 +213,9 @@ public:
 
     // === The link thread (SioThreadProc, the request file's serving side) ===
 
-    // The thread's start: thread-running := 1, pause and mailboxes-only flags := 0, node
-    // cursor := 1, pollSuspend := 0, threadId := this thread's id; waits 3000 ms; then a
-    // clock setting is pending when the clock check is on.
+    // The thread's start (its pause was cleared by RunLinkThread): thread-running := 1,
+    // mailboxes-only flag := 0, node cursor := 1, pollSuspend := 0, threadId := this
+    // thread's id; waits 3000 ms; then a clock setting is pending when the clock check is on.
     void LinkThreadBegin();
     // One pass of the link thread: drop the TCP/IP connection after a plan change; wait for
     // "McuThreadEvent" up to the poll interval (at least 200 ms); end when asked to; while
@@ -237,6 +240,11 @@ public:
     // True once Stop has asked the link thread to end (until the next Start): its loops over
     // nodes, readers and attempts end between two exchanges then. Any thread.
     bool StopRequested() const { return !keepRunning_.load(); }
+
+    // Applies a record to the attendance file of its date through the engine's own event
+    // store (the message import, while the link thread is paused). False when the engine is
+    // not started, has no store of its own, or the record was not applied.
+    bool UpdateDutyFile(const MessageRecord& record);
 
     // --- Roads ---
 
@@ -273,6 +281,7 @@ private:
     // ShowSystemError. 1 when a good reply frame from the node asked is in the receive buffer.
     int ClientTransact(std::size_t count);
     bool LinkQuiet() const;   // with pauseMutex_ held
+    void ClearPause();        // a new thread's start: no pause stands
     void ReleaseObjects();    // the objects and the view of a started engine
     void EndLinkThread();     // the thread's last step
     // Link thread pieces.
@@ -361,4 +370,5 @@ private:
     mutable std::mutex pauseMutex_;
     std::condition_variable pauseCv_;
     bool pauseAcked_ = false;
+    int pauseCount_ = 0;   // pauses not yet resumed
 };

@@ -7,6 +7,7 @@ bool CMcuSio::PauseLinkThread(std::chrono::milliseconds timeout)
 {
     {
         std::lock_guard lock(pauseMutex_);
+        ++pauseCount_;
         pause_.store(true);
     }
     // The thread acknowledges at the top of its next pass: end its wait so that it comes now.
@@ -18,6 +19,16 @@ bool CMcuSio::PauseLinkThread(std::chrono::milliseconds timeout)
 void CMcuSio::ResumeLinkThread()
 {
     std::lock_guard lock(pauseMutex_);
+    if (pauseCount_ > 0) --pauseCount_;
+    if (pauseCount_ > 0) return;
+    pause_.store(false);
+    pauseAcked_ = false;
+}
+
+void CMcuSio::ClearPause()
+{
+    std::lock_guard lock(pauseMutex_);
+    pauseCount_ = 0;
     pause_.store(false);
     pauseAcked_ = false;
 }

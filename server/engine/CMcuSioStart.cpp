@@ -97,6 +97,9 @@ int CMcuSio::Start()
 int CMcuSio::RunLinkThread()
 {
     if (!threadEvent_ || linkThread_.joinable()) return 0;
+    // A new thread starts unpaused. Cleared here, before it starts, not by the thread itself:
+    // a pause asked for once this returns must stand.
+    ClearPause();
     // Set here already, so that Transact and Stop see the thread from this moment.
     SetThreadRunning(true);
     try {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+struct MessageRecord;
+
 // What became of a polled event.
 enum class EventSinkResult {
     Stored,      // in the message file of its date: delete it from the controller
@@ -44,6 +46,10 @@ public:
     // then deletes it without storing it twice.
     virtual void DeleteAnswered(std::uint8_t /*node*/, bool /*acknowledged*/) {}
     virtual void ReaderDeleteAnswered(std::uint8_t /*controller*/, std::uint8_t /*sub*/, bool /*acknowledged*/) {}
+    // A record from elsewhere (the message import) applied to the attendance file of its
+    // date. User-interface thread, while the link thread is paused. True when applied; a
+    // sink without attendance files applies nothing.
+    virtual bool UpdateDutyFile(const MessageRecord&) { return false; }
 };
 
 // No store yet: nothing is stored, so nothing is deleted from the controllers.

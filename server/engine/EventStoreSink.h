@@ -32,6 +32,7 @@ public:
     {
         store_.DeleteAnswered(UnacknowledgedDeletes::Reader(controller, sub), acknowledged);
     }
+    bool UpdateDutyFile(const MessageRecord& r) override { return store_.UpdateDutyFile(r); }
 
     EventStore& Store() { return store_; }
 

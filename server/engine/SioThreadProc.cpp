@@ -49,7 +49,6 @@ std::chrono::milliseconds CMcuSio::PassWait(std::int32_t pollIntervalMs)
 void CMcuSio::LinkThreadBegin()
 {
     SetThreadRunning(true);
-    ResumeLinkThread();
     mailboxesOnly_.store(false);
     nodeCursor_ = 1;
     if (share_) {

@@ -1,9 +1,11 @@
-// The commands that open controller tools' dialogs, for the main frame (MakeToolCommandRunner).
-// Each run builds the dialog's host, its logic and its QDialog, runs it modally, and takes
-// them down again: the dialog first (its runner joined), then the logic.
+// The commands that open controller tools' dialogs (RunToolCommand). Each run builds the
+// dialog's host, its logic and its QDialog, runs it modally, and takes them down again: the
+// dialog first (its runner joined), then the logic.
 
+#include "server/tools/ToolCommands.h"
+
+#include "server/app/AppProfile.h"
 #include "server/app/CommandIds.h"
-#include "server/app/ToolCommandRunner.h"
 #include "server/tools/CDlgReadyMsg.h"
 #include "server/tools/CEdit624Alarm.h"
 #include "server/tools/Edit624AlarmDialog.h"
@@ -29,19 +31,19 @@ void RegisterReaderDialogs(QtDialogHost& host, const AppStrings& strings)
     });
 }
 
-bool RunReaderEditor(const ToolCommandServices& s, FilePicker& files, QWidget* parent)
+bool RunReaderEditor(const DialogCommandContext& c)
 {
-    QtDialogHost host(*s.strings, *s.messages, files, parent);
-    ShareBlock* share = s.engine->Share();
+    QtDialogHost host(c.strings, c.messages, c.files, c.frame);
+    ShareBlock* share = c.engine.Share();
     if (!share) {
         host.ShowMessage(IDS_COMM_ERROR);   // no engine runs: nothing can be reached
         return true;
     }
-    RegisterReaderDialogs(host, *s.strings);
-    EngineRequestLink link(*s.engine);
-    CDlgEdit624 logic(link, host, *share, s.dataFolder ? s.dataFolder() : std::string());
+    RegisterReaderDialogs(host, c.strings);
+    EngineRequestLink link(c.engine);
+    CDlgEdit624 logic(link, host, *share, c.profile.GetString(SEC_FILES, KEY_PATH));
     {
-        Edit624Dialog dlg(logic, *s.strings, parent);
+        Edit624Dialog dlg(logic, c.strings, c.frame);
         dlg.exec();
     }
     return true;
@@ -49,14 +51,10 @@ bool RunReaderEditor(const ToolCommandServices& s, FilePicker& files, QWidget* p
 
 } // namespace
 
-ToolCommandRunner MakeToolCommandRunner(ToolCommandServices services)
+bool RunToolCommand(int id, const DialogCommandContext& c)
 {
-    auto files = std::make_shared<QtFilePicker>();
-    return [services, files](int id, QWidget* parent) {
-        FilePicker& picker = services.files ? *services.files : *files;
-        switch (id) {
-        case ID_643E_649E_PARAMETERS: return RunReaderEditor(services, picker, parent);
-        default: return false;
-        }
-    };
+    switch (id) {
+    case ID_643E_649E_PARAMETERS: return RunReaderEditor(c);
+    default: return false;
+    }
 }

@@ -3,6 +3,7 @@
 // test reads the order of the steps as well as their results.
 
 #include "server/app/CVelmorApp.h"
+#include "records/MessageRecord.h"
 #include "server/engine/ShareBlock.h"
 
 #include <memory>
@@ -123,7 +124,7 @@ struct FakeEngine final : AppEngine {
     ShareBlock* Share() override { return shareMapped ? &share : nullptr; }
     LinkClockState& ClockState() override { return clock; }
     std::int32_t LinkMode() const override { return 0; }
-    std::int32_t NetworkFormCopy() const override { return 1; }
+    std::int32_t NetworkFormCopy() const override { return formCopy; }
     std::string ModemStateText() const override { return "Close"; }
     bool ModemConnected() const override { return false; }
     int HangUp() override { return 0; }
@@ -134,6 +135,38 @@ struct FakeEngine final : AppEngine {
     }
     platform::NamedSemaphore* MessageSemaphore() const override { return nullptr; }
     void SetMainFrame(LinkIndicator*, PopupSink*) override {}
+
+    // The pause: counted like the engine's; `acknowledge` false stands for a link thread that
+    // does not come within the bound.
+    bool acknowledge = true;
+    int pauses = 0;        // pauses standing
+    int pausesAsked = 0;
+    std::int32_t formCopy = 1;
+    bool planChanged = false;
+    bool pollOn = true;
+    std::vector<MessageRecord> dutyRecords;   // records given to UpdateDutyFile
+    bool PauseLinkThread(std::chrono::milliseconds) override
+    {
+        ++pauses;
+        ++pausesAsked;
+        log.Add("engine.pause");
+        return acknowledge;
+    }
+    void ResumeLinkThread() override
+    {
+        if (pauses > 0) --pauses;
+        log.Add("engine.resume");
+    }
+    void SetNetworkFormCopy(std::int32_t form) override { formCopy = form; }
+    void SetPlanChanged() override { planChanged = true; }
+    bool PollOn() const override { return pollOn; }
+    void SetPollOn(bool on) override { pollOn = on; }
+    bool UpdateDutyFile(const MessageRecord& r) override
+    {
+        log.Add("engine.duty");
+        dutyRecords.push_back(r);
+        return true;
+    }
 };
 
 struct FakeLogin final : LoginService {

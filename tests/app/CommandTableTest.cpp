@@ -13,7 +13,8 @@ namespace {
 const std::vector<int> kSettingsCommands = {ID_SERIAL_PORT,       ID_NETWORK_PLAN,   ID_537E_NODES_ON_318,
                                             ID_318_NODE_ID,       ID_PAUSE_RCU_SCAN, ID_RCU_NODE_SETTINGS,
                                             ID_EDIT_IO_POINTS,    ID_RDB_SETTINGS,   ID_643E_649E_PARAMETERS,
-                                            ID_ATTENDANCE_METHOD, ID_IMPORT_MESSAGE_FILE};
+                                            ID_ATTENDANCE_METHOD, ID_IMPORT_MESSAGE_FILE, ID_SAVE_NETWORK_PLAN,
+                                            ID_LOAD_NETWORK_PLAN};
 const std::vector<int> k318Commands = {ID_537E_NODES_ON_318, ID_318_NODE_ID, ID_PAUSE_RCU_SCAN, ID_RCU_NODE_SETTINGS,
                                        ID_EDIT_IO_POINTS};
 
@@ -46,7 +47,9 @@ TEST(CommandTable, LayoutsAndPlacesAgree)
     }
     for (const auto& [id, places] : seen) ADD_FAILURE() << "layout names " << id << " which the table lacks";
     EXPECT_EQ(ToolbarLayout().size(), 20u);
-    EXPECT_EQ(MainMenuLayout()[0].items[0], 0);   // the File menu opens with a separator
+    // The File menu: the plan files, a separator, Exit.
+    EXPECT_EQ(MainMenuLayout()[0].items[0], ID_SAVE_NETWORK_PLAN);
+    EXPECT_EQ(MainMenuLayout()[0].items[2], 0);
 }
 
 TEST(CommandTable, LevelNineWithTheDefaultThresholds)

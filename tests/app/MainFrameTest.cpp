@@ -77,6 +77,13 @@ struct GuiEngine final : AppEngine {
         slot.Set(icons);
         popups = p;
     }
+    bool PauseLinkThread(std::chrono::milliseconds) override { return true; }
+    void ResumeLinkThread() override {}
+    void SetNetworkFormCopy(std::int32_t f) override { form = f; }
+    void SetPlanChanged() override {}
+    bool PollOn() const override { return true; }
+    void SetPollOn(bool) override {}
+    bool UpdateDutyFile(const MessageRecord&) override { return false; }
 };
 
 void WriteBmp(const fs::path& p, int w, int h, const std::vector<std::uint32_t>& bgr)
@@ -123,6 +130,8 @@ class MainFrameTest : public QObject {
         CVelmorDoc doc;
         int abouts = 0;
         int exits = 0;
+        std::vector<int> dialogCommands;   // the commands handed to the dialogs above the shell
+        bool dialogsHandle = true;
         std::unique_ptr<CMainFrame> frame;
 
         explicit Rig(bool registerWindow = false)
@@ -138,6 +147,10 @@ class MainFrameTest : public QObject {
             d.showAbout = [this] { ++abouts; };
             d.exitProgram = [this] { ++exits; };
             d.registerWindow = registerWindow;
+            d.dialogCommand = [this](int id, const DialogCommandContext&) {
+                dialogCommands.push_back(id);
+                return dialogsHandle;
+            };
             frame = std::make_unique<CMainFrame>(doc, d);
             if (!frame->OnCreate()) throw std::runtime_error("frame not created");
         }
@@ -255,9 +268,11 @@ private slots:
         QCOMPARE(settings[0]->statusTip(), QString("選擇RS-232(COM:X)"));
         QCOMPARE(settings[0]->toolTip(), QString("選RS-232"));
         const auto file = menus[0]->menu()->actions();
-        QCOMPARE(file.size(), 2);
-        QVERIFY(file[0]->isSeparator());
-        QCOMPARE(file[1]->text(), QString("結束(&x)"));
+        QCOMPARE(file.size(), 4);
+        QCOMPARE(file[0]->text(), QString("儲存網路規劃(&V)"));
+        QCOMPARE(file[1]->text(), QString("讀入網路規劃(&L)"));
+        QVERIFY(file[2]->isSeparator());
+        QCOMPARE(file[3]->text(), QString("結束(&x)"));
 
         auto* toolbar = r.frame->findChild<QToolBar*>("Standard");
         QVERIFY(toolbar);
@@ -325,6 +340,30 @@ private slots:
         r.frame->OnCommand(ID_EDIT_IO_POINTS);
         QCOMPARE(r.messages.shown.size(), 2);
         QCOMPARE(r.messages.shown[1], QString("此功能尚未提供"));
+    }
+
+    // The commands whose dialogs live above the shell reach them at the levels and forms the
+    // table allows; none shows the notice any more.
+    void dialogCommandsReachTheirDialogs()
+    {
+        Rig r;
+        r.login.level = 63;
+        r.engine.form = 0;
+        const std::vector<int> ids = {ID_NETWORK_PLAN, ID_537E_NODES_ON_318, ID_SAVE_NETWORK_PLAN,
+                                      ID_LOAD_NETWORK_PLAN, ID_IMPORT_MESSAGE_FILE};
+        for (int id : ids) r.frame->OnCommand(id);
+        QCOMPARE(r.dialogCommands, ids);
+        QVERIFY(r.messages.shown.isEmpty());
+        r.engine.form = 1;
+        r.frame->OnCommand(ID_537E_NODES_ON_318);   // form 0 only
+        r.login.level = 0;
+        for (int id : ids) r.frame->OnCommand(id);
+        QCOMPARE(r.dialogCommands, ids);
+        // A handler that has none: the notice.
+        r.login.level = 63;
+        r.dialogsHandle = false;
+        r.frame->OnCommand(ID_NETWORK_PLAN);
+        QCOMPARE(r.messages.shown, QStringList({"此功能尚未提供"}));
     }
 
     // The picture and print commands ask the injected choosers; nothing modal appears.

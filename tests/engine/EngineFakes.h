@@ -167,6 +167,8 @@ public:
     // Decides each polled event; Stored when not set.
     std::function<EventSinkResult(const StoredEvent&)> judge;
     bool storeReaderEvents = true;
+    // Runs as a reader event arrives (on the link thread), before it is judged.
+    std::function<void()> onReaderEvent;
 
     EventSinkResult StoreEvent(std::uint8_t node, std::span<const std::uint8_t> frame, int rePolls) override
     {
@@ -177,6 +179,7 @@ public:
     }
     bool StoreReaderEvent(std::uint8_t controller, std::uint8_t sub, std::span<const std::uint8_t> frame) override
     {
+        if (onReaderEvent) onReaderEvent();
         std::lock_guard lock(mutex_);
         readerEvents_.push_back({controller, sub, testsupport::ToHex(frame.data(), frame.size())});
         return storeReaderEvents;

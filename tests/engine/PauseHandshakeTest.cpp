@@ -73,3 +73,21 @@ TEST(PauseHandshake, NoThreadNoWait)
     rig.sio->SetThreadRunning(true);
     EXPECT_EQ(rig.sio->OpenLink(), 0);
 }
+
+// Pauses are counted: one command's resume leaves another's pause standing.
+TEST(PauseHandshake, CountedSoOneResumeKeepsAnotherPause)
+{
+    LinkRig rig;
+    rig.Build();
+    CMcuSio& sio = *rig.sio;
+    EXPECT_TRUE(sio.PauseLinkThread(10s));
+    EXPECT_TRUE(sio.PauseLinkThread(10s));
+    sio.ResumeLinkThread();
+    EXPECT_TRUE(CMcuSioTestPeer::PauseRequested(sio));
+    sio.ResumeLinkThread();
+    EXPECT_FALSE(CMcuSioTestPeer::PauseRequested(sio));
+    sio.ResumeLinkThread();   // one too many changes nothing
+    EXPECT_TRUE(sio.PauseLinkThread(10s));
+    EXPECT_TRUE(CMcuSioTestPeer::PauseRequested(sio));
+    sio.ResumeLinkThread();
+}

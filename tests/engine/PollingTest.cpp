@@ -327,3 +327,22 @@ TEST_F(Polling, GsmNodesKeptEventCountsAsAnEmptyPoll)
     EXPECT_EQ(rig.Share().failCount[1], 0) << "the node answered";
     EXPECT_EQ(rig.events->SystemRecords(), (Records{}));
 }
+
+// A pause asked for while the readers behind a network controller are polled ends their loop
+// after the current reader: 254 silent readers would otherwise hold it off for minutes.
+TEST_F(Polling, APauseAskedEndsTheReadersLoop)
+{
+    ShareBlock& b = rig.Share();
+    b.networkForm = 0;
+    rig.PollOnly({2});
+    b.readerType[2] = 1;
+    b.subNode[2][0] = 7;
+    b.subNode[2][5] = 9;
+    rig.events->onReaderEvent = [&] { rig.sio->PauseLinkThread(std::chrono::milliseconds(0)); };
+    rig.road->Queue(2, NoEventBody318(2));
+    rig.road->Queue(2, "1C 07 03 01 0F 1E 08 06 11 05 18 09 04 D2 00 00 00 00 00 00 00 00 00 00");
+    rig.road->Queue(2, "02 01");   // reader 7's delete
+    rig.Pass();
+    EXPECT_EQ(rig.road->FrameCount(), 3u) << "reader 9 is not polled";
+    rig.sio->ResumeLinkThread();
+}

@@ -9,6 +9,7 @@
 #include "server/tools/Edit624Dialog.h"
 #include "server/tools/ReadyMsgDialog.h"
 #include "server/tools/RecordingDialogHost.h"
+#include "server/tools/ToolCommands.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"
 #include "tests/app/AppFakes.h"
@@ -115,6 +116,13 @@ struct ToolsEngine final : AppEngine {
     }
     platform::NamedSemaphore* MessageSemaphore() const override { return nullptr; }
     void SetMainFrame(LinkIndicator*, PopupSink*) override {}
+    bool PauseLinkThread(std::chrono::milliseconds) override { return true; }
+    void ResumeLinkThread() override {}
+    void SetNetworkFormCopy(std::int32_t) override {}
+    void SetPlanChanged() override {}
+    bool PollOn() const override { return true; }
+    void SetPollOn(bool) override {}
+    bool UpdateDutyFile(const MessageRecord&) override { return false; }
 };
 
 } // namespace
@@ -258,8 +266,8 @@ private slots:
         d.messages = &messages;
         d.files = &files;
         d.registerWindow = false;
-        d.runToolCommand = MakeToolCommandRunner({&engine, &strings, &messages, &files,
-                                                  [&] { return env.DataDir().string(); }});
+        profile.WriteString("Files", "Path", env.DataDir().string());
+        d.dialogCommand = &RunToolCommand;
         CMainFrame frame(doc, d);
         QVERIFY(frame.OnCreate());
         QString caption;

@@ -1,0 +1,29 @@
+#pragma once
+// The commands whose dialogs live above the shell (server/settings, server/tools): the main
+// frame hands each what it needs. The program wires the frame to RunDialogCommand, which the
+// settings library defines; without it (the frame's own tests) the frame shows its notice.
+
+#include "platform/Profile.h"
+#include "server/app/AppEngine.h"
+#include "server/app/FilePicker.h"
+#include "server/app/ShellMessages.h"
+#include "server/app/StringTable.h"
+
+#include <functional>
+
+class QWidget;
+
+struct DialogCommandContext {
+    const AppStrings& strings;
+    AppEngine& engine;
+    ShellMessages& messages;
+    FilePicker& files;
+    platform::Profile& profile;
+    QWidget* frame;
+};
+
+// True when it ran command `id`.
+using DialogCommandHandler = std::function<bool(int id, const DialogCommandContext& context)>;
+
+// The settings commands and the network-controller tables (server/settings).
+bool RunDialogCommand(int id, const DialogCommandContext& context);

@@ -1,0 +1,85 @@
+#include "server/settings/NetworkPlan.h"
+
+#include "platform/AtomicFile.h"
+#include "protocol/NetworkForm.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+constexpr std::size_t OFF_POLL = 4;
+constexpr std::size_t OFF_READER = OFF_POLL + 4 * SHARE_NODES;
+constexpr std::size_t OFF_SUB = OFF_READER + SHARE_NODES;
+
+std::int32_t Le32(std::string_view b, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(b[at + static_cast<std::size_t>(i)]);
+    return static_cast<std::int32_t>(v);
+}
+
+void PutLe32(std::string& b, std::size_t at, std::int32_t value)
+{
+    const auto v = static_cast<std::uint32_t>(value);
+    for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
+}
+
+} // namespace
+
+NetworkPlan NetworkPlan::FromShare(const ShareBlock& share)
+{
+    NetworkPlan p;
+    p.networkForm = share.networkForm;
+    std::copy(std::begin(share.pollNode), std::end(share.pollNode), p.pollNode.begin());
+    std::copy(std::begin(share.readerType), std::end(share.readerType), p.readerType.begin());
+    std::memcpy(p.subNode.data(), share.subNode, p.subNode.size());
+    return p;
+}
+
+void NetworkPlan::ApplyTo(ShareBlock& share) const
+{
+    share.networkForm = networkForm;
+    std::copy(pollNode.begin(), pollNode.end(), std::begin(share.pollNode));
+    std::copy(readerType.begin(), readerType.end(), std::begin(share.readerType));
+    std::memcpy(share.subNode, subNode.data(), subNode.size());
+}
+
+std::string NetworkPlan::Bytes() const
+{
+    std::string b(NETWORK_PLAN_SIZE, '\0');
+    PutLe32(b, 0, networkForm);
+    for (std::size_t n = 0; n < SHARE_NODES; ++n) PutLe32(b, OFF_POLL + 4 * n, pollNode[n]);
+    std::memcpy(b.data() + OFF_READER, readerType.data(), readerType.size());
+    std::memcpy(b.data() + OFF_SUB, subNode.data(), subNode.size());
+    return b;
+}
+
+std::optional<NetworkPlan> NetworkPlan::Parse(std::string_view bytes)
+{
+    if (bytes.size() < NETWORK_PLAN_SIZE) return std::nullopt;
+    NetworkPlan p;
+    p.networkForm = Le32(bytes, 0);
+    if (p.networkForm < NET_FORM_318E || p.networkForm > NET_FORM_3) return std::nullopt;
+    for (std::size_t n = 0; n < SHARE_NODES; ++n) p.pollNode[n] = Le32(bytes, OFF_POLL + 4 * n);
+    std::memcpy(p.readerType.data(), bytes.data() + OFF_READER, p.readerType.size());
+    std::memcpy(p.subNode.data(), bytes.data() + OFF_SUB, p.subNode.size());
+    return p;
+}
+
+std::optional<NetworkPlan> ReadNetworkPlanFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    // Only the plan's bytes are read, however long the file is.
+    std::string bytes(NETWORK_PLAN_SIZE, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return NetworkPlan::Parse(bytes);
+}
+
+bool WriteNetworkPlanFile(const std::filesystem::path& path, const NetworkPlan& plan)
+{
+    return platform::ReplaceFileAtomically(path, plan.Bytes(), NETWORK_PLAN_MODE);
+}

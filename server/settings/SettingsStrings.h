@@ -1,0 +1,12 @@
+#pragma once
+// The string ids the settings commands show besides their dialogs' own texts.
+
+#include "server/tools/PlanFieldsWriter.h"
+#include "server/tools/ToolStrings.h"
+
+inline constexpr int IDS_PLAN_FILE_REFUSED = 12001;    // "%s": unreadable, short, or a form outside 0..3
+inline constexpr int IDS_PLAN_NAME_REFUSED = 12002;    // "%s": a save name not ending ".lan"
+inline constexpr int IDS_IMPORT_NAME_REFUSED = 12003;  // "%s": not a daily message file name
+inline constexpr int IDS_IMPORT_STOPPED = 12004;       // "%s" of "%s" records imported
+inline constexpr int IDS_IMPORT_PROGRESS = 12006;      // the progress dialog: "%s" of "%s"
+inline constexpr int IDS_CANNOT_READ_FILE = 12007;     // "%s"

@@ -1,0 +1,169 @@
+// The network plan dialog and the reader tables' dialog under the offscreen platform: their
+// widgets from the logic, input back into it, the refusals, and every way out.
+
+#include "server/settings/ImportProgressDialog.h"
+#include "server/settings/McuPollDialog.h"
+#include "server/tools/CMcu537Dialog.h"
+#include "server/tools/QtDialogHost.h"
+
+#include "protocol/NetworkForm.h"
+#include "server/app/ControllerNames.h"
+#include "tests/settings/SettingsFixture.h"
+#include "tests/support/ScriptedLink.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QApplication>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+class SettingsDialogsTest : public QObject {
+    Q_OBJECT
+
+    struct Rig : settingstest::SettingsRig {
+        testsupport::ScriptedLink link;
+        platform::Profile profile{"537Server"};
+        AppStrings strings;
+        RecordingMessages messages;
+        RecordingFilePicker files;
+        QtDialogHost qtHost{strings, messages, files, nullptr};
+        Rig() { settingstest::Spit(env.DataDir() / CONTROLLER_NAME_FILE, DefaultControllerNameFile()); }
+    };
+
+    template <class W>
+    static W* Find(QWidget& dlg, int id)
+    {
+        return dlg.findChild<W*>(QString("id%1").arg(id));
+    }
+    static void Choose(QComboBox* combo, int index)
+    {
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+private slots:
+    void networkPlanDialogPagesRefusesAndCommits()
+    {
+        Rig r;
+        r.Share().networkForm = NET_FORM_5XX_6XXE;
+        r.Share().pollSuspend = 3;
+        r.Share().tcpPort[250] = 4001;
+        McuPoll logic(r.link, r.qtHost, r.engine, r.profile, r.env.DataDir());
+        logic.OnInitDialog();
+        McuPollDialog dlg(logic, r.strings, nullptr);
+        dlg.show();
+        QCOMPARE(dlg.windowTitle(), QString("選出要查詢訊息的站號"));
+        auto* row0 = Find<QCheckBox>(dlg, IDC_POLL_CHECK);
+        QVERIFY(row0);
+        QCOMPARE(row0->text(), QString("000"));
+        QVERIFY(!row0->isEnabled());
+        QCOMPARE(Find<QComboBox>(dlg, IDC_TYPE_COMBO + 1)->count(), 18);
+        QCOMPARE(Find<QComboBox>(dlg, IDC_FORM_COMBO)->currentIndex(), 1);
+
+        Choose(Find<QComboBox>(dlg, IDC_PAGE_COMBO), 31);
+        QCOMPARE(Find<QCheckBox>(dlg, IDC_POLL_CHECK + 7)->text(), QString("255"));
+        QVERIFY(!Find<QLineEdit>(dlg, IDC_PORT_EDIT + 7)->isEnabled());
+        QVERIFY(Find<QCheckBox>(dlg, IDC_POLL_CHECK)->isEnabled());
+        QCOMPARE(Find<QLineEdit>(dlg, IDC_PORT_EDIT + 2)->text(), QString("4001"));
+
+        Find<QCheckBox>(dlg, IDC_POLL_CHECK + 1)->setChecked(true);
+        Find<QLineEdit>(dlg, IDC_PORT_EDIT + 2)->setText("9002");
+        Find<QLineEdit>(dlg, IDC_ADDRESS_EDIT + 2)->setText("10.0.0.9");
+        Find<QPushButton>(dlg, 1)->click();
+        QCOMPARE(r.messages.shown.size(), 1);
+        QVERIFY(r.messages.shown[0].contains("9001"));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(r.Share().pollSuspend, 1);
+
+        Find<QLineEdit>(dlg, IDC_PORT_EDIT + 2)->setText("9001");
+        Find<QPushButton>(dlg, 1)->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(r.Share().pollNode[249], 1);
+        QCOMPARE(r.Share().tcpPort[250], 9001);
+        QCOMPARE(r.Share().tcpAddress[250], 0x0A000009u);
+        QCOMPARE(r.Share().pollSuspend, 3);
+    }
+
+    void networkPlanDialogEscapeRestoresPolling()
+    {
+        Rig r;
+        r.Share().pollSuspend = 0;
+        McuPoll logic(r.link, r.qtHost, r.engine, r.profile, r.env.DataDir());
+        logic.OnInitDialog();
+        McuPollDialog dlg(logic, r.strings, nullptr);
+        dlg.show();
+        QCOMPARE(r.Share().pollSuspend, 1);
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(r.Share().pollSuspend, 0);
+    }
+
+    void readerTablesDialogRefusesThenCommits()
+    {
+        Rig r;
+        CMcu537 logic(r.link, r.qtHost);
+        logic.Kinds()[63] = 1;
+        bool committed = false;
+        logic.SetCommit([&](const CMcu537&) { return committed = true; });
+        logic.OnInitDialog();
+        CMcu537Dialog dlg(logic, r.strings, nullptr);
+        dlg.show();
+        QCOMPARE(dlg.windowTitle(), QString("318上的537E站號"));
+        QCOMPARE(Find<QComboBox>(dlg, IDC_537_318_COMBO)->currentIndex(), 63);
+        QCOMPARE(Find<QComboBox>(dlg, IDC_537_KIND_COMBO)->currentText(), QString("537E"));
+        Find<QLineEdit>(dlg, IDC_537_ENTRY + 4)->setText("300");
+        Choose(Find<QComboBox>(dlg, IDC_537_RANGE_COMBO), 3);
+        QCOMPARE(r.messages.shown.size(), 1);
+        QVERIFY(r.messages.shown[0].contains("254"));
+        QCOMPARE(Find<QComboBox>(dlg, IDC_537_RANGE_COMBO)->currentIndex(), 0);
+        Find<QLineEdit>(dlg, IDC_537_ENTRY + 4)->setText("44");
+        Find<QPushButton>(dlg, 1)->click();
+        QVERIFY(committed);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(logic.SubNodes()[63 * 256 + 4], std::uint8_t(44));
+    }
+
+    // The records run on a worker; the dialog closes when they are done.
+    void importProgressRunsTheJobOffTheInterfaceThread()
+    {
+        AppStrings strings;
+        QtImportProgress progress(strings, nullptr);
+        const auto ui = std::this_thread::get_id();
+        std::thread::id worker;
+        progress.Run(3, [&](ImportProgress& p) {
+            worker = std::this_thread::get_id();
+            for (std::size_t i = 1; i <= 3; ++i) p.done = i;
+        });
+        QVERIFY(worker != ui);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The program's end leaves the dialog's loop: the worker is told to stop and joined first.
+    void importProgressStopsTheWorkerWhenTheProgramEnds()
+    {
+        AppStrings strings;
+        QtImportProgress progress(strings, nullptr);
+        QTimer::singleShot(50, [] {
+            if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                QTest::keyClick(w, Qt::Key_Escape);   // not a way out while the worker runs
+                QVERIFY(w->isVisible());
+                w->done(QDialog::Rejected);           // as QCoreApplication::exit ends it
+            }
+        });
+        std::atomic<bool> stoppedByRequest{false};
+        progress.Run(10, [&](ImportProgress& p) {
+            while (!p.stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            stoppedByRequest = true;
+        });
+        QVERIFY(stoppedByRequest.load());
+    }
+};
+
+QTEST_MAIN(SettingsDialogsTest)
+#include "SettingsDialogsTest.moc"
