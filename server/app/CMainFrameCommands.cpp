@@ -5,6 +5,7 @@
 #include "server/app/ChannelList.h"
 #include "server/app/CVelmorDoc.h"
 #include "server/app/CVelmorView.h"
+#include "server/app/ToolCommands.h"
 
 #include <QAction>
 #include <QPainter>
@@ -17,7 +18,7 @@ void CMainFrame::NotAvailable()
     d_.messages->Show(Text(std::to_string(IDS_NOT_AVAILABLE)));
 }
 
-void CMainFrame::OnChannelListCommand()
+void CMainFrame::OnChannelListCommand(int id)
 {
     const auto list = ReadChannelList([this](std::size_t len, auto request, auto reply) {
         return d_.engine->Transact(len, request, reply);
@@ -26,7 +27,12 @@ void CMainFrame::OnChannelListCommand()
         d_.messages->Show(Text(std::to_string(IDS_COMM_ERROR)));
         return;
     }
-    NotAvailable();   // the network-controller tools are not in this build
+    const ToolCommand* tool = FindToolCommand(id);
+    if (!tool) {
+        NotAvailable();   // the program was linked without this tool
+        return;
+    }
+    (*tool)({this, *d_.engine, *d_.strings, *d_.messages, *d_.files, *list});
 }
 
 void CMainFrame::OnCommand(int id)
@@ -60,7 +66,7 @@ void CMainFrame::OnCommand(int id)
     case CommandAction::NotAvailable:
     case CommandAction::ChangePassword:
     case CommandAction::Dial: NotAvailable(); return;
-    case CommandAction::ChannelList: OnChannelListCommand(); return;
+    case CommandAction::ChannelList: OnChannelListCommand(id); return;
     case CommandAction::LoginAgain: session_.OnLoginAgain(); return;
     case CommandAction::SyncClocks: d_.engine->ClockState().clockSyncRequest.store(true); return;
     case CommandAction::HangUp: d_.engine->HangUp(); return;
