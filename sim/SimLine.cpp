@@ -43,8 +43,9 @@ struct SimLine::Impl {
 
     void Run();
     void HandleFrame(const std::uint8_t* frame, std::size_t size);
-    // Takes the fault for one reply of `node`, counting `times` down.
-    SimFault TakeFault(std::uint8_t node);
+    // Takes the fault for one reply of `node` to `body`, counting `times` down; a fault for
+    // other requests is neither taken nor counted.
+    SimFault TakeFault(std::uint8_t node, const std::uint8_t* body, std::size_t n);
     // Writes all bytes, waiting for room within REPLY_WRITE_TIMEOUT; false when given up.
     bool WriteAll(const std::uint8_t* data, std::size_t n) const;
     bool Send(const std::vector<std::uint8_t>& bytes, const SimFault& fault);
@@ -137,11 +138,11 @@ bool SimLine::Impl::Send(const std::vector<std::uint8_t>& bytes, const SimFault&
     return true;
 }
 
-SimFault SimLine::Impl::TakeFault(std::uint8_t node)
+SimFault SimLine::Impl::TakeFault(std::uint8_t node, const std::uint8_t* body, std::size_t n)
 {
     std::lock_guard lock(mutex);
     auto it = faults.find(node);
-    if (it == faults.end()) return {};
+    if (it == faults.end() || !SimFaultApplies(it->second, body, n)) return {};
     SimFault f = it->second;
     if (it->second.times > 0 && --it->second.times == 0) faults.erase(it);
     return f;
@@ -179,7 +180,7 @@ void SimLine::Impl::HandleFrame(const std::uint8_t* frame, std::size_t size)
             stats.broadcastDropped += dropped;
         }
     }
-    const SimFault fault = reply.empty() ? SimFault{} : TakeFault(answering);
+    const SimFault fault = reply.empty() ? SimFault{} : TakeFault(answering, body, n);
     // A relayed reply holds the inner LEN first, so its code sits one byte later.
     const std::size_t codeAt = n >= FRAME_MIN_BODY && body[1] == CMD_RELAY ? 2 : 1;
     const auto bytes = reply.empty() ? std::vector<std::uint8_t>{} : BuildReplyFrame(reply, fault.kind, codeAt);
