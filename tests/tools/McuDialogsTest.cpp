@@ -31,15 +31,6 @@ using testsupport::ScriptedLink;
 
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "mcu_dialogs";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 // Each request takes a little while, as on a line, so the user-interface thread runs meanwhile.
 class SlowLink final : public RequestLink {
 public:
@@ -73,7 +64,6 @@ W* Find(QWidget& dlg, int id)
 }
 
 struct DialogFixture : ::testing::Test {
-    DialogFixture() { App(); }
     testsupport::TestEnv env;
     ScriptedLink script;
     SlowLink link{script};
@@ -165,3 +155,12 @@ TEST_F(DialogFixture, IoDialogReadsAsTypedAndStartsTheScanOnceWhenClosed)
 }
 
 } // namespace
+
+// The application lives across the tests and goes before the statics do.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
