@@ -5,6 +5,8 @@
 #include "server/tools/McuDdcDialog.h"
 #include "server/tools/McuNodeDialog.h"
 
+#include "server/app/CommandIds.h"
+#include "server/app/ToolCommands.h"
 #include "server/tools/QtDialogHost.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/TestEnv.h"
@@ -152,6 +154,14 @@ TEST_F(DialogFixture, IoDialogReadsAsTypedAndStartsTheScanOnceWhenClosed)
     ASSERT_TRUE(Pump([&] { return !dlg.isVisible(); }));
     EXPECT_TRUE(script.Done());
     EXPECT_TRUE(logic.Destroyed());
+}
+
+// Linked as the program links them, both commands have their dialogs (no 10990 notice).
+TEST(McuToolCommands, BothCommandsAreRegistered)
+{
+    EXPECT_NE(FindToolCommand(ID_318_NODE_ID), nullptr);
+    EXPECT_NE(FindToolCommand(ID_EDIT_IO_POINTS), nullptr);
+    EXPECT_EQ(FindToolCommand(ID_RCU_NODE_SETTINGS), nullptr);
 }
 
 } // namespace
