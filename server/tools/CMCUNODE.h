@@ -83,7 +83,6 @@ public:
     bool DownloadProgram(std::uint8_t writeCommand, std::uint8_t node, const McuProgramFile& program);
 
     std::optional<std::uint8_t> Chosen318() const { return chosen318_; }
-    const std::vector<std::uint8_t>& Channels() const { return choices_.channels; }
     const std::string& ProgramPath() const { return programPath_; }
     // The bar 1304 of the downloads.
     BarProgress& Progress() { return progress_; }

@@ -72,7 +72,7 @@ void CMCUNODE::Download(const ProgramKind& kind)
     const std::uint16_t sum = program->Sum();
     const std::uint8_t closing[] = {static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n),
                                     static_cast<std::uint8_t>(sum >> 8), static_cast<std::uint8_t>(sum)};
-    const ToolReply r = ToolRequester(Link(), {}).SendDirect(node, kind.finish, closing);
+    const ToolReply r = Send(kind.finish, closing);
     Host().ShowMessage(r.Good(RSP_ACK) ? IDS_MCU_POWER_CYCLE : IDS_COMM_ERROR);
 }
 
