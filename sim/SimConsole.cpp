@@ -62,7 +62,9 @@ bool ParseFaultKind(std::string_view s, SimFaultKind& out)
         {"none", SimFaultKind::None},       {"silence", SimFaultKind::Silence},
         {"badxor", SimFaultKind::BadXor},   {"badsum", SimFaultKind::BadSum},
         {"extra", SimFaultKind::ExtraByte}, {"slow", SimFaultKind::SlowBytes},
-        {"wrongcode", SimFaultKind::WrongCode},
+        {"wrongcode", SimFaultKind::WrongCode}, {"error", SimFaultKind::ErrorReply},
+        {"ackdata", SimFaultKind::AckWithData}, {"short", SimFaultKind::ShortData},
+        {"silentfrom", SimFaultKind::SilentFromPoint},
     };
     for (const auto& k : kinds) {
         if (k.name == s) {
@@ -93,12 +95,24 @@ std::string Event(SimInstallation& sim, const std::vector<std::string_view>& w, 
     return "ok " + std::to_string(door->PendingEvents());
 }
 
-std::string Fault(SimInstallation& sim, const std::vector<std::string_view>& w)
+std::string Fault(SimInstallation& sim, const std::vector<std::string_view>& all)
 {
     int node = 0;
     SimFault f;
+    // cmd=C (the CTL, decimal) and from=P may stand anywhere after KIND.
+    std::vector<std::string_view> w;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::string_view t = all[i];
+        if (i >= 3 && t.starts_with("cmd=")) {
+            if (!ParseNumber(t.substr(4), 0, 255, f.command)) return Error("cmd: 0 .. 255");
+        } else if (i >= 3 && t.starts_with("from=")) {
+            if (!ParseNumber(t.substr(5), 0, 255, f.from)) return Error("from: 0 .. 255");
+        } else {
+            w.push_back(t);
+        }
+    }
     if (w.size() < 3 || w.size() > 5 || !ParseNumber(w[1], 0, 254, node))
-        return Error("usage: fault N KIND [times] [gap]");
+        return Error("usage: fault N KIND [times] [gap] [cmd=C] [from=P]");
     if (!sim.OnLine(static_cast<std::uint8_t>(node))) return Error("no node " + std::string(w[1]) + " on the line");
     if (!ParseFaultKind(w[2], f.kind)) return Error("unknown fault " + std::string(w[2]));
     if (w.size() >= 4 && !ParseNumber(w[3], 1, MAX_FAULT_TIMES, f.times)) return Error("times: 1 .. 1000000");

@@ -14,6 +14,10 @@ enum class SimFaultKind {
     SlowBytes,  // the reply's bytes with `gap` between each two
     WrongCode,  // reply code changed: RSP_ACK <-> RSP_DATA, RSP_ERROR -> RSP_ACK, others -> RSP_ERROR
     Lost,       // the request is lost on the line: the node neither takes it nor answers
+    ErrorReply, // RSP_ERROR without data in place of the reply
+    AckWithData,// RSP_ACK followed by one data byte 0x00
+    ShortData,  // the reply's last data byte left out
+    SilentFromPoint,  // no reply to an I/O point read or write [1][p] with p >= `from`
 };
 
 struct SimFault {
@@ -21,5 +25,11 @@ struct SimFault {
     int times = -1;                           // replies it applies to; -1 = until switched off
                                               // (a silenced reply counts as one)
     std::chrono::milliseconds gap{50};        // SlowBytes only
-    std::uint8_t ctl = 0;                     // Lost only: 0 every request, else only those with this CTL
+    int command = -1;                         // only replies to requests with this CTL; -1 all
+                                              // (on the line; replies to other commands pass
+                                              // untouched and do not count)
+    int from = 0;                             // SilentFromPoint: the first point not answered
 };
+
+// The fault applies to the reply to request body (DID, CTL, data) of `n` bytes.
+bool SimFaultApplies(const SimFault& fault, const unsigned char* body, unsigned long n);

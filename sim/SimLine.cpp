@@ -43,8 +43,9 @@ struct SimLine::Impl {
 
     void Run();
     void HandleFrame(const std::uint8_t* frame, std::size_t size);
-    // Takes the fault for one reply of `node`, counting `times` down.
-    SimFault TakeFault(std::uint8_t node);
+    // Takes the fault for one reply of `node` to `body`, counting `times` down; a fault for
+    // other requests is neither taken nor counted.
+    SimFault TakeFault(std::uint8_t node, const std::uint8_t* body, std::size_t n);
     // True (and the fault counted down) when the node's fault loses this request.
     bool TakeLostRequest(std::uint8_t node, std::uint8_t ctl);
     // Writes all bytes, waiting for room within REPLY_WRITE_TIMEOUT; false when given up.
@@ -144,16 +145,16 @@ bool SimLine::Impl::TakeLostRequest(std::uint8_t node, std::uint8_t ctl)
     std::lock_guard lock(mutex);
     auto it = faults.find(node);
     if (it == faults.end() || it->second.kind != SimFaultKind::Lost) return false;
-    if (it->second.ctl != 0 && it->second.ctl != ctl) return false;
+    if (it->second.command >= 0 && it->second.command != ctl) return false;
     if (it->second.times > 0 && --it->second.times == 0) faults.erase(it);
     return true;
 }
 
-SimFault SimLine::Impl::TakeFault(std::uint8_t node)
+SimFault SimLine::Impl::TakeFault(std::uint8_t node, const std::uint8_t* body, std::size_t n)
 {
     std::lock_guard lock(mutex);
     auto it = faults.find(node);
-    if (it == faults.end() || it->second.kind == SimFaultKind::Lost) return {};
+    if (it == faults.end() || it->second.kind == SimFaultKind::Lost || !SimFaultApplies(it->second, body, n)) return {};
     SimFault f = it->second;
     if (it->second.times > 0 && --it->second.times == 0) faults.erase(it);
     return f;
@@ -198,7 +199,7 @@ void SimLine::Impl::HandleFrame(const std::uint8_t* frame, std::size_t size)
             stats.broadcastDropped += dropped;
         }
     }
-    SimFault fault = reply.empty() ? SimFault{} : TakeFault(answering);
+    SimFault fault = reply.empty() ? SimFault{} : TakeFault(answering, body, n);
     if (!reply.empty() && fault.kind == SimFaultKind::None) fault.kind = ownFault;
     // A relayed reply holds the inner LEN first, so its code sits one byte later.
     const std::size_t codeAt = n >= FRAME_MIN_BODY && body[1] == CMD_RELAY ? 2 : 1;

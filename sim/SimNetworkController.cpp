@@ -15,7 +15,7 @@ constexpr std::size_t RELAY_INNER_AT = 3;
 
 } // namespace
 
-SimNetworkController::SimNetworkController(std::uint8_t number) : SimNode(number)
+SimNetworkController::SimNetworkController(std::uint8_t number) : SimNode(number), memory_(number)
 {
     if (number < SIM_CHANNELS) channels_[number] = SIM_CHANNEL_TYPE_318;
 }
@@ -152,5 +152,6 @@ std::vector<std::uint8_t> SimNetworkController::Answer(const std::uint8_t* body,
         return Reply(RSP_DATA, channels_.data() + first, count);
     }
     if (broadcast) return {};
+    if (auto own = memory_.Handle(ctl, data, len)) return Reply(own->code, own->data.data(), own->data.size());
     return Reply(RSP_ERROR);
 }

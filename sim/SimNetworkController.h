@@ -10,11 +10,14 @@
 //   CMD_DELETE_EVENT 0x37: RSP_ACK.
 //   CMD_MCU_STOP_SCAN 0x30, CMD_MCU_START_SCAN 0x2F: RSP_ACK.
 //   CMD_MCU_READ_NODE_TABLE 0x29 [first][count] (no data: 0, 64): RSP_DATA with the type bytes
-//     of channels first .. first + count - 1; a range past channel 63 gives RSP_ERROR.
+//     of channels first .. first + count - 1; a range past channel 63 gives RSP_ERROR;
+//   addressed to its number, the commands on its own memory (Sim318Memory: configuration,
+//     clock, sequence program, kept messages, I/O points, program downloads).
 // Any other command: RSP_ERROR when addressed to its number, no answer to a broadcast; a relay
 // to 255 for a sub-node it does not have gives no answer either, so another controller can.
 // The test thread and the line's thread may call it at the same time.
 
+#include "sim/Sim318Memory.h"
 #include "sim/SimConstants.h"
 #include "sim/SimNode.h"
 
@@ -43,10 +46,13 @@ public:
     std::vector<std::uint8_t> Answer(const std::uint8_t* body, std::size_t n) override;
     SimFaultKind TakeFrameFault() override;
 
+    Sim318Memory& Memory() { return memory_; }
+
 private:
     std::vector<std::uint8_t> Relay(const std::uint8_t* body, std::size_t n, bool broadcast);
     std::vector<std::uint8_t> Reply(std::uint8_t code, const std::uint8_t* data = nullptr, std::size_t n = 0) const;
 
+    Sim318Memory memory_;
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<SimNode>> subNodes_;
     std::array<std::uint8_t, SIM_CHANNELS> channels_{};

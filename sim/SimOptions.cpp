@@ -83,7 +83,9 @@ std::string SimUsage()
            "  --events A:K       queue K (1..10000) events on door controller A (N, or N/S in form 0)\n"
            "stdin, one command a line, each answered by a line \"ok ...\" or \"error: ...\":\n"
            "  event A [hex bytes]          queue an event (no bytes: a realistic one at the PC time)\n"
-           "  fault N KIND [times] [gap]   KIND none|silence|badxor|badsum|extra|slow|wrongcode; gap in ms\n"
+           "  fault N KIND [times] [gap] [cmd=C] [from=P]\n"
+           "      KIND none|silence|badxor|badsum|extra|slow|wrongcode|error|ackdata|short|silentfrom;\n"
+           "      gap in ms; cmd=C: only replies to CTL C (decimal); from=P: silentfrom's first I/O point\n"
            "  pending A                    the events still stored in A\n";
 }
 

@@ -1,5 +1,6 @@
 #include "sim/SimReplyFrame.h"
 
+#include "protocol/CommandCodes.h"
 #include "protocol/ControllerFrame.h"
 #include "protocol/ControllerRequest.h"
 #include "sim/SimConstants.h"
@@ -14,12 +15,29 @@ std::uint8_t SimWrongCode(std::uint8_t code)
     }
 }
 
+bool SimFaultApplies(const SimFault& fault, const unsigned char* body, unsigned long n)
+{
+    if (fault.kind == SimFaultKind::None || n < 2) return false;
+    if (fault.command >= 0 && body[1] != fault.command) return false;
+    if (fault.kind == SimFaultKind::SilentFromPoint)
+        return (body[1] == CMD_MCU_READ_IO_POINT || body[1] == CMD_MCU_WRITE_IO_POINT) && n >= 4 && body[2] == 1 &&
+               body[3] >= fault.from;
+    return true;
+}
+
 std::vector<std::uint8_t> BuildReplyFrame(const std::vector<std::uint8_t>& body, SimFaultKind kind,
                                           std::size_t codeAt)
 {
-    if (kind == SimFaultKind::Silence || body.size() > FRAME_MAX_BODY) return {};
+    if (kind == SimFaultKind::Silence || kind == SimFaultKind::SilentFromPoint || body.size() > FRAME_MAX_BODY)
+        return {};
     std::vector<std::uint8_t> b = body;
     if (kind == SimFaultKind::WrongCode && codeAt < b.size()) b[codeAt] = SimWrongCode(b[codeAt]);
+    if ((kind == SimFaultKind::ErrorReply || kind == SimFaultKind::AckWithData) && codeAt < b.size()) {
+        b.resize(codeAt + 1);
+        b[codeAt] = kind == SimFaultKind::ErrorReply ? RSP_ERROR : RSP_ACK;
+        if (kind == SimFaultKind::AckWithData) b.push_back(0x00);
+    }
+    if (kind == SimFaultKind::ShortData && b.size() > codeAt + 1) b.pop_back();
 
     std::vector<std::uint8_t> frame(b.size() + FRAME_OVERHEAD + 1);
     const std::size_t n = EncodeFrame(b.data(), b.size(), frame.data(), frame.size(), false);

@@ -235,7 +235,8 @@ bool SimTcpServer::Impl::HandleFrame(Connection& c, const std::uint8_t* frame, s
     std::vector<std::uint8_t> reply;
     if (node && n >= FRAME_MIN_BODY && (body[0] == SIM_BROADCAST || body[0] == node->Number()))
         reply = node->Answer(body, n);
-    const SimFault fault = reply.empty() ? SimFault{} : Take(faults, c.port);
+    SimFault fault = reply.empty() ? SimFault{} : Take(faults, c.port);
+    if (!SimFaultApplies(fault, body, n)) fault = {};   // here a reply it passes still counts
     // A relayed reply holds the inner LEN first, so its code sits one byte later.
     const std::size_t codeAt = n >= FRAME_MIN_BODY && body[1] == CMD_RELAY ? 2 : 1;
     const auto bytes = reply.empty() ? std::vector<std::uint8_t>{} : BuildReplyFrame(reply, fault.kind, codeAt);

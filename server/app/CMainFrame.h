@@ -133,7 +133,7 @@ private:
     QString Text(const std::string& key) const;
     void OnWindowMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam);
     void OnShowPopup();
-    void OnChannelListCommand();
+    void OnChannelListCommand(int id);
     void NotAvailable();
     void ActivateFromOutside();
     void QueueStateChange(std::optional<bool> minimised);

@@ -17,7 +17,7 @@ void CMainFrame::NotAvailable()
     d_.messages->Show(Text(std::to_string(IDS_NOT_AVAILABLE)));
 }
 
-void CMainFrame::OnChannelListCommand()
+void CMainFrame::OnChannelListCommand(int id)
 {
     const auto list = ReadChannelList([this](std::size_t len, auto request, auto reply) {
         return d_.engine->Transact(len, request, reply);
@@ -26,7 +26,9 @@ void CMainFrame::OnChannelListCommand()
         d_.messages->Show(Text(std::to_string(IDS_COMM_ERROR)));
         return;
     }
-    NotAvailable();   // the network-controller tools are not in this build
+    if (!d_.dialogCommand ||
+        !d_.dialogCommand(id, {*d_.strings, *d_.engine, *d_.messages, *d_.files, *d_.profile, this, *list}))
+        NotAvailable();   // the program was linked without this tool
 }
 
 void CMainFrame::OnCommand(int id)
@@ -60,10 +62,10 @@ void CMainFrame::OnCommand(int id)
     case CommandAction::NotAvailable:
     case CommandAction::ChangePassword:
     case CommandAction::Dial: NotAvailable(); return;
-    case CommandAction::ChannelList: OnChannelListCommand(); return;
+    case CommandAction::ChannelList: OnChannelListCommand(id); return;
     case CommandAction::Dialog:
         if (!d_.dialogCommand ||
-            !d_.dialogCommand(id, {*d_.strings, *d_.engine, *d_.messages, *d_.files, *d_.profile, this}))
+            !d_.dialogCommand(id, {*d_.strings, *d_.engine, *d_.messages, *d_.files, *d_.profile, this, {}}))
             NotAvailable();
         return;
     case CommandAction::LoginAgain: session_.OnLoginAgain(); return;

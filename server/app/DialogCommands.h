@@ -9,7 +9,9 @@
 #include "server/app/ShellMessages.h"
 #include "server/app/StringTable.h"
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -20,6 +22,9 @@ struct DialogCommandContext {
     FilePicker& files;
     platform::Profile& profile;
     QWidget* frame;
+    // The ChannelList, for the commands that read it first (CommandAction::ChannelList); else
+    // empty.
+    std::vector<std::uint8_t> channelList;
 };
 
 // True when it ran command `id`.

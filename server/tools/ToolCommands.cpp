@@ -5,11 +5,15 @@
 #include "server/tools/ToolCommands.h"
 
 #include "server/app/AppProfile.h"
+#include "platform/Clock.h"
 #include "server/app/CommandIds.h"
+#include "server/road/LinkSleeper.h"
 #include "server/tools/CDlgReadyMsg.h"
 #include "server/tools/CEdit624Alarm.h"
 #include "server/tools/Edit624AlarmDialog.h"
 #include "server/tools/Edit624Dialog.h"
+#include "server/tools/McuDdcDialog.h"
+#include "server/tools/McuNodeDialog.h"
 #include "server/tools/QtDialogHost.h"
 #include "server/tools/ReadyMsgDialog.h"
 #include "server/tools/ToolStrings.h"
@@ -49,12 +53,38 @@ bool RunReaderEditor(const DialogCommandContext& c)
     return true;
 }
 
+// The network controller's node settings and I/O points, over the ChannelList the main frame read.
+bool RunNodeDialog(const DialogCommandContext& c)
+{
+    EngineRequestLink link(c.engine);
+    QtDialogHost host(c.strings, c.messages, c.files, c.frame);
+    platform::SystemClock clock;
+    RealSleeper sleeper;
+    CMCUNODE logic(link, host, c.channelList, clock, sleeper);
+    McuNodeDialog dialog(logic, c.strings, c.frame);
+    dialog.exec();
+    return true;
+}
+
+bool RunIoPointDialog(const DialogCommandContext& c)
+{
+    EngineRequestLink link(c.engine);
+    QtDialogHost host(c.strings, c.messages, c.files, c.frame);
+    RealSleeper sleeper;
+    CMcuDDC logic(link, host, c.channelList, sleeper);
+    McuDdcDialog dialog(logic, c.strings, c.frame);
+    dialog.exec();
+    return true;
+}
+
 } // namespace
 
 bool RunToolCommand(int id, const DialogCommandContext& c)
 {
     switch (id) {
     case ID_643E_649E_PARAMETERS: return RunReaderEditor(c);
+    case ID_318_NODE_ID: return RunNodeDialog(c);
+    case ID_EDIT_IO_POINTS: return RunIoPointDialog(c);
     default: return false;
     }
 }

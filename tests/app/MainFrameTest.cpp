@@ -337,6 +337,9 @@ private slots:
         r.engine.replyBytes = std::vector<std::uint8_t>(70, 0);
         r.engine.replyBytes[0] = 68;
         r.engine.replyBytes[2] = RSP_DATA;
+        r.frame->OnCommand(ID_EDIT_IO_POINTS);   // the list read: the dialog above the shell runs
+        QCOMPARE(r.dialogCommands, std::vector<int>{ID_EDIT_IO_POINTS});
+        r.dialogsHandle = false;                  // none there: the notice
         r.frame->OnCommand(ID_EDIT_IO_POINTS);
         QCOMPARE(r.messages.shown.size(), 2);
         QCOMPARE(r.messages.shown[1], QString("此功能尚未提供"));

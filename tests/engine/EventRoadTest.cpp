@@ -75,7 +75,7 @@ TEST(EventRoad, EventOfferedAgainAfterALostDeleteIsStoredOnce)
     SimFault lostDelete;
     lostDelete.kind = SimFaultKind::Lost;
     lostDelete.times = 1;
-    lostDelete.ctl = CMD_DELETE_EVENT;
+    lostDelete.command = CMD_DELETE_EVENT;
     int deletes = 0;
     EXPECT_EQ(PollUntilDeleted(lostDelete, deletes), MESSAGE_RECORD_SIZE);
     EXPECT_EQ(deletes, 1);

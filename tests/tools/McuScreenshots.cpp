@@ -1,0 +1,172 @@
+// A developer's tool for the screenshots: the two network-controller dialogs over the real
+// engine on a pty to the simulated 318, as an operator sees them: dialog 1017 after its read,
+// a scan-program download half-way, dialog 1021 on a point with a Chinese name, and the boxes
+// 10006, 10007 and 10009. Usage: tools_screenshots OUT_DIR (under Xvfb, the CJK font installed).
+
+#include "platform/Cp950.h"
+#include "platform/Profile.h"
+#include "protocol/NetworkForm.h"
+#include "server/engine/CMcuSio.h"
+#include "server/tools/McuDdcDialog.h"
+#include "server/tools/McuNodeDialog.h"
+#include "server/tools/QtDialogHost.h"
+#include "sim/SimLine.h"
+#include "sim/SimNetworkController.h"
+#include "tests/support/TestEnv.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTest>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+class SioLink final : public RequestLink {
+public:
+    explicit SioLink(CMcuSio& sio) : sio_(sio) {}
+    int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
+    {
+        return sio_.Transact(len, request, reply);
+    }
+
+private:
+    CMcuSio& sio_;
+};
+
+class NoWait final : public LinkSleeper {
+public:
+    void Sleep(std::chrono::milliseconds) override {}
+};
+
+bool PumpUntil(const std::function<bool()>& done, int seconds = 60)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (done()) return true;
+    }
+    return false;
+}
+
+void Settle()
+{
+    PumpUntil([] { return false; }, 1);
+}
+
+bool Save(QWidget& w, const QString& path)
+{
+    Settle();
+    const bool ok = w.grab().save(path, "PNG");
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.toLocal8Bit().constData());
+    return ok;
+}
+
+template <class W>
+W* Find(QWidget& dlg, int id)
+{
+    return dlg.findChild<W*>(QString("id%1").arg(id));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    testsupport::TestEnv env;
+    SimLine sim;
+    auto net = std::make_shared<SimNetworkController>(9);
+    net->SetChannelType(5, 3);
+    sim.Attach(net);
+    sim.Start();
+    env.LinkDevice("COM1", sim.SlavePath());
+    platform::Profile profile("537Server");
+    profile.WriteString("Files", "Path", env.DataDir().string());
+    profile.WriteString("Files", "UserMap", "VelmorShare.map");
+    profile.WriteString("Comm", "Port", "COM1");
+    CMcuSio::Parts parts;
+    parts.sleeper = std::make_shared<NoWait>();
+    CMcuSio sio(profile, parts);
+    if (sio.OpenLink() != 1 || sio.Start() != 1) return 1;
+    sio.Share()->networkForm = NET_FORM_318E;
+    for (auto& p : sio.Share()->pollNode) p = 0;
+    sio.RunLinkThread();
+
+    // Point 3: a door contact named in Chinese.
+    std::array<std::uint8_t, SIM_318_POINT_SIZE> door{};
+    door[0] = 0;
+    door[2] = 3;
+    const std::string name = platform::Utf8ToCp950("大門門磁");
+    std::copy(name.begin(), name.end(), door.begin() + 10);
+    door[7] = 200;
+    door[9] = 17;
+    door[26] = 5;
+    door[27] = 10;
+    door[34] = 0x11;
+    net->Memory().SetPoint(3, door);
+
+    SioLink link(sio);
+    AppStrings strings;
+    RecordingMessages messages;
+    RecordingFilePicker files;
+    QtDialogHost host(strings, messages, files, nullptr);
+    platform::SystemClock clock;
+    NoWait sleeper;
+    const std::vector<std::uint8_t> list = {5, 3, 9, 1, 100};
+    bool ok = true;
+    {
+        CMCUNODE logic(link, host, list, clock, sleeper);
+        McuNodeDialog dlg(logic, strings);
+        dlg.show();
+        ok &= PumpUntil([&] { return !dlg.Busy() && Find<QLineEdit>(dlg, 1124)->isEnabled(); });
+        ok &= Save(dlg, out + "/mcu-node-dialog.png");
+
+        std::vector<std::uint8_t> file(12, 0);
+        file[10] = MCU_PROGRAM_MAX_PAYLOAD & 0xFF;
+        file[11] = MCU_PROGRAM_MAX_PAYLOAD >> 8;
+        file.resize(12 + MCU_PROGRAM_MAX_PAYLOAD, 0x21);
+        const auto path = env.DataDir() / "scan.drv";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                     static_cast<std::streamsize>(file.size()));
+        files.nextFileNames = {QString::fromStdString(path.string())};
+        QTest::mouseClick(Find<QWidget>(dlg, 1116), Qt::LeftButton);
+        auto* bar = Find<QProgressBar>(dlg, 1304);
+        ok &= PumpUntil([&] { return bar->maximum() > 1 && bar->value() >= bar->maximum() / 2; });
+        ok &= Save(dlg, out + "/mcu-node-download.png");
+        ok &= PumpUntil([&] { return !dlg.Busy(); }, 120);
+    }
+    {
+        CMcuDDC logic(link, host, list, sleeper);
+        McuDdcDialog dlg(logic, strings);
+        dlg.show();
+        ok &= PumpUntil([&] { return !dlg.Busy() && Find<QLineEdit>(dlg, 1141)->isEnabled(); });
+        auto* point = Find<QLineEdit>(dlg, 1141);
+        point->selectAll();
+        QTest::keyClicks(point, "3");
+        ok &= PumpUntil([&] { return !dlg.Busy() && point->isEnabled() && Find<QLineEdit>(dlg, 1168)->text() != ""; });
+        ok &= Save(dlg, out + "/mcu-io-dialog.png");
+        dlg.close();
+        PumpUntil([&] { return !dlg.isVisible(); }, 10);
+    }
+    for (int id : {IDS_MCU_POWER_CYCLE, IDS_COMM_ERROR, IDS_CANNOT_OPEN_FILE}) {
+        QMessageBox box(QMessageBox::Information, "537Server", QString::fromStdString(strings.Get(id)), QMessageBox::Ok);
+        box.show();
+        ok &= Save(box, out + QString("/message-%1.png").arg(id));
+    }
+    sio.Stop();
+    sio.CloseLink();
+    sim.Stop();
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,188 @@
+// The network-controller tools through the real engine on a pty to the simulated 318: a whole
+// program installed, 256 points saved and loaded back, a save that fails keeping its file, and
+// the node settings read, written and the clock set.
+
+#include "platform/Profile.h"
+#include "protocol/NetworkForm.h"
+#include "server/engine/CMcuSio.h"
+#include "server/tools/CMCUNODE.h"
+#include "server/tools/CMcuDDC.h"
+#include "server/tools/RecordingDialogHost.h"
+#include "sim/SimLine.h"
+#include "sim/SimNetworkController.h"
+#include "tests/support/TestEnv.h"
+#include "tests/tools/McuTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint8_t NET = 9;
+
+class SioLink final : public RequestLink {
+public:
+    explicit SioLink(CMcuSio& sio) : sio_(sio) {}
+    int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
+    {
+        return sio_.Transact(len, request, reply);
+    }
+
+private:
+    CMcuSio& sio_;
+};
+
+class NoWait final : public LinkSleeper {
+public:
+    void Sleep(std::chrono::milliseconds) override {}
+};
+
+class McuOnSimulator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim.Attach(net);
+        sim.Start();
+        env.LinkDevice("COM1", sim.SlavePath());
+        platform::Profile profile("537Server");
+        profile.WriteString("Files", "Path", env.DataDir().string());
+        profile.WriteString("Files", "UserMap", "VelmorShare.map");
+        profile.WriteString("Comm", "Port", "COM1");
+        profile.WriteString("Comm", "Poll", "0");
+        CMcuSio::Parts parts;
+        parts.sleeper = std::make_shared<NoWait>();
+        sio = std::make_unique<CMcuSio>(profile, parts);
+        ASSERT_EQ(sio->OpenLink(), 1);
+        ASSERT_EQ(sio->Start(), 1);
+        ShareBlock& share = *sio->Share();
+        share.networkForm = NET_FORM_318E;
+        for (auto& p : share.pollNode) p = 0;
+        ASSERT_EQ(sio->RunLinkThread(), 1);
+        link = std::make_unique<SioLink>(*sio);
+    }
+    void TearDown() override
+    {
+        if (sio) {
+            sio->Stop();
+            sio->CloseLink();
+        }
+        sim.Stop();
+    }
+    std::filesystem::path Write(const char* name, const std::vector<std::uint8_t>& bytes)
+    {
+        const auto path = env.DataDir() / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    static std::string Contents(const std::filesystem::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    testsupport::TestEnv env;   // first: it outlives the line and the engine
+    SimLine sim;
+    std::shared_ptr<SimNetworkController> net = std::make_shared<SimNetworkController>(NET);
+    std::unique_ptr<CMcuSio> sio;
+    std::unique_ptr<SioLink> link;
+    RecordingDialogHost host;
+    mcutest::RecordingSleeper sleeper;
+    platform::FakeClock clock{{2026, 3, 2, 8, 7, 6, 0, 2}};
+    std::vector<std::uint8_t> list = {NET, 1, 100};
+};
+
+TEST_F(McuOnSimulator, AWholeProgramWithSkippedBlockStartsInstallsAsItsPayload)
+{
+    std::vector<std::uint8_t> payload(MCU_PROGRAM_MAX_PAYLOAD);
+    std::mt19937 random(7);
+    for (auto& b : payload) b = static_cast<std::uint8_t>(random() % 0x80);
+    payload[0] = 0x81;      // a block would begin here: skipped
+    payload[81] = 0x81;     // and at the second block's start
+    payload[100] = 0x81;    // inside a block: sent with it
+    std::vector<std::uint8_t> file(10, 0x55);
+    file.push_back(static_cast<std::uint8_t>(payload.size()));
+    file.push_back(static_cast<std::uint8_t>(payload.size() >> 8));
+    file.insert(file.end(), payload.begin(), payload.end());
+    host.nextFileNames = {Write("scan.drv", file).string(), Write("seq.mo1", file).string()};
+
+    CMCUNODE dlg(*link, host, list, clock, sleeper);
+    dlg.OnInitDialog();
+    EXPECT_EQ(dlg.Controls().Text(mcunode::IDC_NODE_ID), std::to_string(NET));
+    dlg.OnDownloadScanProgram();
+    EXPECT_EQ(net->Memory().Installed(Sim318Program::Scan), payload);
+    EXPECT_EQ(net->Memory().KeptMessages(), 0u);
+    dlg.OnDownloadSequenceProgram();
+    EXPECT_EQ(net->Memory().Installed(Sim318Program::Sequence), payload);
+    EXPECT_TRUE(net->Memory().SequenceRunning());
+    EXPECT_EQ(host.MessageIds(), (std::vector<int>{IDS_MCU_POWER_CYCLE, IDS_MCU_POWER_CYCLE}));
+    EXPECT_EQ(dlg.Progress().Value(), dlg.Progress().Maximum());
+}
+
+TEST_F(McuOnSimulator, NodeSettingsWrittenAndTheClockSet)
+{
+    CMCUNODE dlg(*link, host, list, clock, sleeper);
+    dlg.OnInitDialog();
+    dlg.Controls().SetText(mcunode::IDC_LAST_READER, "77");
+    dlg.OnOK();
+    EXPECT_EQ(net->Memory().Config()[6], 77);
+    dlg.OnTimeSync();
+    EXPECT_EQ(dlg.Controls().Text(mcunode::IDC_YEAR), "2026");
+    EXPECT_EQ(dlg.Controls().Text(mcunode::IDC_MONTH), "3");
+    EXPECT_EQ(dlg.Controls().Text(mcunode::IDC_WEEKDAY), "MOM");
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{IDS_MCU_POWER_CYCLE});
+    dlg.OnStopScan();
+    EXPECT_FALSE(net->Scanning());
+    dlg.OnStartScan();
+    EXPECT_TRUE(net->Scanning());
+}
+
+TEST_F(McuOnSimulator, SaveThenLoadRestores256Points)
+{
+    std::vector<std::array<std::uint8_t, SIM_318_POINT_SIZE>> points(SIM_318_POINTS);
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        points[p].fill(static_cast<std::uint8_t>(p));
+        points[p][0] = static_cast<std::uint8_t>(p % 5);
+        net->Memory().SetPoint(p, points[p]);
+    }
+    const auto path = env.DataDir() / "points.mio";
+    CMcuDDC dlg(*link, host, list, sleeper);
+    dlg.OnInitDialog();
+    host.nextFileNames = {path.string()};
+    dlg.OnSaveFile();
+    const std::string saved = Contents(path);
+    ASSERT_EQ(saved.size(), MIO_FILE_SIZE);
+    for (std::size_t p = 0; p < SIM_318_POINTS; ++p) {
+        ASSERT_EQ(std::memcmp(points[p].data(), saved.data() + p * 40, 40), 0) << p;
+        net->Memory().SetPoint(p, {});
+    }
+    host.nextFileNames = {path.string()};
+    dlg.OnDownload();
+    for (std::size_t p = 0; p < SIM_318_POINTS; ++p) ASSERT_EQ(net->Memory().Point(p), points[p]) << p;
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{});
+}
+
+// Each silent attempt waits out the line's read time-out (3 x 5 of them at point 17).
+TEST_F(McuOnSimulator, ASaveSilentFromPoint17KeepsTheOldFile)
+{
+    const auto path = Write("points.mio", std::vector<std::uint8_t>(MIO_FILE_SIZE, 0x5A));
+    const std::string before = Contents(path);
+    sim.SetFault(NET, {SimFaultKind::SilentFromPoint, -1, {}, -1, 17});
+    CMcuDDC dlg(*link, host, list, sleeper);
+    dlg.OnInitDialog();
+    host.nextFileNames = {path.string()};
+    dlg.OnSaveFile();
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{IDS_COMM_ERROR});
+    EXPECT_EQ(dlg.Progress().Value(), 18);
+    EXPECT_EQ(Contents(path), before);
+    EXPECT_EQ(sleeper.waits.size(), 5u);
+}
+
+} // namespace
