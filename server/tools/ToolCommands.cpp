@@ -41,7 +41,7 @@ bool RunReaderEditor(const ToolCommandServices& s, FilePicker& files, QWidget* p
     EngineRequestLink link(*s.engine);
     CDlgEdit624 logic(link, host, *share, s.dataFolder ? s.dataFolder() : std::string());
     {
-        Edit624Dialog dlg(logic, *s.strings, parent);
+        Edit624Dialog dlg(logic, *s.strings, parent, [engine = s.engine](bool on) { engine->SetMailboxesOnly(on); });
         dlg.exec();
     }
     return true;
