@@ -105,8 +105,6 @@ public:
     void OnClearRecords();
     void OnTimedDevice();
     void OnStandbyMessage();
-    // The template transfers are not in this build: a notice.
-    void OnTemplates();
     // The template transfers of the current node's reader type (CDlgEdit624Templates.cpp):
     // the file is chosen through the host, the transfer runs over the link.
     void OnDownloadTemplates();
