@@ -294,14 +294,15 @@ void TemplateTransfer::Download(TemplateModule m, const std::vector<std::uint8_t
                 aborted = fileFailed = true;
                 break;
             }
-            progress_.Progress(++done, total);
             const int index = rec.IndexField();
             const bool zeroAlias = scope.userFrom == 0 && index == TEMPLATE_INDEX_ZERO_FIELD;
-            if (!zeroAlias && (index < 2 * scope.userFrom || index > 2 * scope.userTo + 1)) continue;
-            Line(TemplateIndexText("Index ", node, zeroAlias ? 0 : index / 2, index % 2 + 1));
-            bool ok = false;
-            for (int a = 0; a < DOWNLOAD_ATTEMPTS && !ok; ++a) ok = WriteAttempt(m, node, index, rec);
-            if (!ok) aborted = true;
+            if (zeroAlias || (index >= 2 * scope.userFrom && index <= 2 * scope.userTo + 1)) {
+                Line(TemplateIndexText("Index ", node, zeroAlias ? 0 : index / 2, index % 2 + 1));
+                bool ok = false;
+                for (int a = 0; a < DOWNLOAD_ATTEMPTS && !ok; ++a) ok = WriteAttempt(m, node, index, rec);
+                if (!ok) aborted = true;
+            }
+            progress_.Progress(++done, total);
         }
         Finish(m, node);
     }
