@@ -37,7 +37,6 @@ public:
     bool Commit();
     // Drops what was written; the target stays as it was.
     void Abandon();
-    bool IsOpen() const { return fd_ >= 0; }
     const std::string& Error() const { return error_; }
 
 private:

@@ -27,7 +27,6 @@ public:
     enum class Kind { None, Fpd, Fp1, Sif };
     explicit SimTemplateModule(int controllerType);
 
-    Kind ModuleKind() const { return kind_; }
     // Whether `ctl` is one of the template commands this module serves.
     bool Serves(std::uint8_t ctl) const;
     // [code][data], or nothing: no reply.
@@ -36,7 +35,6 @@ public:
     // The stored template of a slot (FPD 812, FP1 1432, SIF 768 bytes); empty when none.
     std::vector<std::uint8_t> Slot(int slot) const;
     void SetSlot(int slot, std::vector<std::uint8_t> tmpl);
-    std::size_t Count() const { return slots_.size(); }
     bool Scanning() const { return scanning_; }
     char Mode() const { return mode_; }
     const std::string& Shown() const { return shown_; }

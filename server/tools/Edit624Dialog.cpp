@@ -198,7 +198,7 @@ Edit624Dialog::Edit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWid
         templateBar_->setRange(0, 0);
         templateBar_->setValue(0);
         templateBar_->show();
-        RunRequests([this, handler] { (logic_.*handler)(); }, 0);
+        RunRequests([logic = &logic_, handler] { (logic->*handler)(); }, 0);
     };
     connect(download, &QPushButton::clicked, this, [=] { transfer(&CDlgEdit624::OnDownloadTemplates); });
     connect(upload, &QPushButton::clicked, this, [=] { transfer(&CDlgEdit624::OnUploadTemplates); });

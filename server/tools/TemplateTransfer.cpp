@@ -289,6 +289,7 @@ void TemplateTransfer::Download(TemplateModule m, const std::vector<std::uint8_t
         Prepare(m, node);
         for (std::size_t i = 0; i < records && !aborted; ++i) {
             TemplateRecord rec(m);
+            errno = 0;
             if (!file.read(reinterpret_cast<char*>(rec.Bytes().data()), static_cast<std::streamsize>(size))) {
                 FileError(path, std::strerror(errno ? errno : EIO));
                 aborted = fileFailed = true;
