@@ -399,6 +399,12 @@ void TemplateTransfer::Upload(TemplateModule m, const TemplateScope& scope, cons
 
 // ---- delete ----
 
+void TemplateTransfer::DeleteStep(int indexes)
+{
+    deleteDone_ = std::min(deleteDone_ + indexes, deleteTotal_);
+    progress_.Progress(deleteDone_, deleteTotal_);
+}
+
 bool TemplateTransfer::DeleteOnNode(TemplateModule m, std::uint8_t node, const TemplateScope& scope)
 {
     const int first = 2 * scope.userFrom;
@@ -408,6 +414,7 @@ bool TemplateTransfer::DeleteOnNode(TemplateModule m, std::uint8_t node, const T
         req_.Send(node, CMD_FP_MODULE, FpdPrepare());
         for (int index = first; index <= last; ++index) {
             Line(TemplateIndexText("Delete", node, index / 2, index % 2 + 1));
+            DeleteStep(1);
             if (!req_.Send(node, CMD_FP_MODULE, FpdDelete(index)).Came()) {
                 ModuleFailed();
                 return false;
@@ -426,6 +433,7 @@ bool TemplateTransfer::DeleteOnNode(TemplateModule m, std::uint8_t node, const T
             for (int user = scope.userFrom; user <= scope.userTo && answered; ++user) {
                 std::snprintf(text, sizeof text, "Delete User : %04d", user);
                 Line(text);
+                DeleteStep(2);
                 // A reader that answers nothing ends this node's loop; a bad count goes on.
                 const int a = user == 0 ? 1 : 2 * user;
                 const int b = user == 0 ? 0 : 2 * user + 1;
@@ -440,6 +448,7 @@ bool TemplateTransfer::DeleteOnNode(TemplateModule m, std::uint8_t node, const T
         if (WholeRange(scope)) return SendSifCommand(node, SifDeleteAll());
         for (int index = first; index <= last; ++index) {
             Line(TemplateIndexText("Delete", node, index / 2, index % 2 + 1));
+            DeleteStep(1);
             if (!req_.Send(node, CMD_FP_MODULE, SifDelete(index)).Came()) {
                 ModuleFailed();
                 return false;
@@ -454,12 +463,15 @@ void TemplateTransfer::Delete(TemplateModule m, const std::vector<std::uint8_t>&
 {
     ClearOnExit end(guard_);
     guard_.Set();
-    const int total = static_cast<int>(nodes.size());
-    int done = 0;
-    progress_.Progress(0, total);
-    for (std::uint8_t node : nodes) {
-        DeleteOnNode(m, node, scope);
-        progress_.Progress(++done, total);
+    // The bar counts indexes x nodes; a node's loop that ends early counts as done.
+    const int perNode = 2 * (scope.userTo - scope.userFrom + 1);
+    deleteTotal_ = static_cast<int>(nodes.size()) * std::max(perNode, 0);
+    deleteDone_ = 0;
+    progress_.Progress(0, deleteTotal_);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        DeleteOnNode(m, nodes[i], scope);
+        deleteDone_ = static_cast<int>(i + 1) * std::max(perNode, 0);
+        progress_.Progress(deleteDone_, deleteTotal_);
     }
     Line("Delete Completed !");
     guard_.Clear();

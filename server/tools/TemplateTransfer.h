@@ -81,6 +81,8 @@ private:
     bool WriteAttempt(TemplateModule m, std::uint8_t node, int index, const TemplateRecord& rec);
     Fp1Result ReadAttempt(TemplateModule m, std::uint8_t node, int index, TemplateRecord& rec);
     bool DeleteOnNode(TemplateModule m, std::uint8_t node, const TemplateScope& scope);
+    // The delete's bar: `indexes` more handled.
+    void DeleteStep(int indexes);
     // A module routine failed: polling runs again, 10007, "Delete DataBase Failed !".
     void ModuleFailed();
     void Line(const std::string& text);
@@ -94,6 +96,7 @@ private:
     MailboxesOnlyGuard guard_;
     std::string line_;
     int templateCount_ = 0;
+    int deleteDone_ = 0, deleteTotal_ = 0;
 };
 
 // The per-record status texts: "Index :%03d:%04d.%d" and "Delete:%03d:%04d.%d".

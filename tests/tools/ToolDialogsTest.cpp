@@ -223,8 +223,8 @@ private slots:
         QVERIFY(flag);
         link.Let(2);   // prepare, then the delete of index 2 without a reply
         QTRY_VERIFY(!dlg.Busy());
-        QTRY_COMPARE(bar->value(), 1);
-        QCOMPARE(bar->maximum(), 1);
+        QTRY_COMPARE(bar->value(), 2);   // indexes 2 and 3 of the one node
+        QCOMPARE(bar->maximum(), 2);
         QCOMPARE(link.sent.load(), 2);
         QCOMPARE(host.MessageIds(), std::vector<int>{IDS_COMM_ERROR});
         QCOMPARE(Find<QLabel>(&dlg, IDC_624_STATUS)->text(), QString("Delete Completed !"));
