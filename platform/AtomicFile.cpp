@@ -4,12 +4,14 @@
 #include "platform/detail/UniqueFd.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -108,6 +110,64 @@ bool KeepFileAside(const fs::path& path, fs::path* kept)
         if (kept) *kept = name;
         return true;
     }
+    return false;
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    Abandon();
+}
+
+bool AtomicFileWriter::Open(const fs::path& target, unsigned mode)
+{
+    Abandon();
+    error_.clear();
+    target_ = target;
+    tmp_ = (FolderOf(target) / ("." + target.filename().string() + ".XXXXXX")).string();
+    fd_ = ::mkostemp(tmp_.data(), O_CLOEXEC);   // created 0600
+    if (fd_ < 0) {
+        error_ = std::strerror(errno);
+        tmp_.clear();
+        return false;
+    }
+    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return Fail();
+    return true;
+}
+
+bool AtomicFileWriter::Write(const void* data, std::size_t len)
+{
+    if (fd_ < 0) return false;
+    if (!detail::WriteAll(fd_, data, len)) return Fail();
+    return true;
+}
+
+bool AtomicFileWriter::Commit()
+{
+    if (fd_ < 0) return false;
+    if (::fsync(fd_) != 0) return Fail();
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0 || ::rename(tmp_.c_str(), target_.c_str()) != 0) {
+        error_ = std::strerror(errno);
+        ::unlink(tmp_.c_str());
+        tmp_.clear();
+        return false;
+    }
+    tmp_.clear();
+    SyncFolder(FolderOf(target_));
+    return true;
+}
+
+void AtomicFileWriter::Abandon()
+{
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    if (!tmp_.empty()) ::unlink(tmp_.c_str());
+    tmp_.clear();
+}
+
+bool AtomicFileWriter::Fail()
+{
+    if (error_.empty()) error_ = std::strerror(errno);
+    Abandon();
     return false;
 }
 

@@ -3,7 +3,9 @@
 // either; and keeping a file aside before it is rebuilt, so nothing is silently overwritten.
 // Any thread; callers write one file from one thread at a time.
 
+#include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -21,5 +23,32 @@ int ReplaceFileAtomicallyLocked(const std::filesystem::path& target, std::string
 // taken), owner-only since it may hold secrets, and fsync'd. True when copied, and when there
 // is nothing to keep (missing or empty); `kept` gets the copy's path.
 bool KeepFileAside(const std::filesystem::path& path, std::filesystem::path* kept = nullptr);
+
+// A file written piece by piece and put in place whole: the pieces go to a temporary file beside
+// `target` (created with `mode`), and Commit fsyncs it, renames it over the target and fsyncs
+// the folder. Until then, and when anything fails, the target stays as it was; a writer that
+// is dropped or fails leaves no temporary file. Error() is the system's text of the first
+// failure.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool Open(const std::filesystem::path& target, unsigned mode = 0600);
+    bool Write(const void* data, std::size_t len);
+    bool Commit();
+    // Drops what was written; the target stays as it was.
+    void Abandon();
+    const std::string& Error() const { return error_; }
+
+private:
+    bool Fail();
+    std::filesystem::path target_;
+    std::string tmp_;
+    std::string error_;
+    int fd_ = -1;
+};
 
 } // namespace platform

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Makes docs/screenshots/reader-editor-start.png, reader-editor-read.png, timed-outputs.png and
-# standby-message.png: the reader editor before and after a read, its timed outputs and its
-# standby message with a Chinese line, against the simulated reader, under Xvfb with the CJK font.
+# Makes docs/screenshots/reader-editor-start.png, reader-editor-read.png, timed-outputs.png,
+# standby-message.png, templates-downloading.png and templates-completed.png: the reader editor
+# before and after a read, its timed outputs, its standby message with a Chinese line, and a
+# template download mid-way and at its end, against the simulated readers, under Xvfb with the
+# CJK font.
 #
 #   scripts/tools-screenshots.sh [build folder, default build/default]
 set -euo pipefail

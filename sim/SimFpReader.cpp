@@ -37,7 +37,16 @@ bool SimIsFpReaderType(int controllerType)
     return controllerType == 5 || controllerType == 8 || controllerType == 15 || controllerType == 17;
 }
 
-SimFpReader::SimFpReader(std::uint8_t number, int firmware) : SimNode(number), firmware_(firmware) {}
+SimFpReader::SimFpReader(std::uint8_t number, int firmware, int type)
+    : SimNode(number), firmware_(firmware), templates_(type)
+{
+}
+
+void SimFpReader::WithTemplates(const std::function<void(SimTemplateModule&)>& f)
+{
+    std::lock_guard lock(mutex_);
+    f(templates_);
+}
 
 void SimFpReader::SetCommandFault(std::uint8_t command, SimCommandFault fault)
 {
@@ -78,7 +87,13 @@ std::vector<std::uint8_t> SimFpReader::Answer(const std::uint8_t* body, std::siz
     std::uint8_t code;
     {
         std::lock_guard lock(mutex_);
-        data = Serve(ctl, body + 2, n - 2, renumber, newNumber);
+        if (!broadcast && templates_.Serves(ctl)) {
+            std::optional<std::vector<std::uint8_t>> t = templates_.Serve(ctl, body + 2, n - 2);
+            if (!t) return {};
+            data = std::move(*t);
+        } else {
+            data = Serve(ctl, body + 2, n - 2, renumber, newNumber);
+        }
         code = data.front();
         data.erase(data.begin());
         if (auto it = faults_.find(ctl); it != faults_.end()) fault = it->second;
@@ -192,7 +207,7 @@ std::vector<std::uint8_t> SimFpReader::Serve(std::uint8_t ctl, const std::uint8_
         s_.standby.assign(reinterpret_cast<const char*>(data), STANDBY_BYTES);
         return ack;
     case CMD_POLL_EVENT:
-    case CMD_POLL_EVENT_NET: return ack;
+    case CMD_POLL_EVENT_NET: ++s_.polls; return ack;
     case CMD_DELETE_EVENT: return len == 3 && std::memcmp(data, "DEL", 3) == 0 ? ack : error;
     case CMD_SET_CLOCK: return len == CLOCK_BYTES ? ack : error;
     default: return error;

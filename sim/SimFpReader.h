@@ -13,7 +13,8 @@
 //   0x2D "DELALL": RSP_ACK, its records cleared;
 //   0x18 [day 0..6][1]: RSP_DATA [0][48-byte day]; 0x34 [day][1][48 bytes]: RSP_ACK;
 //   0x5F: RSP_DATA [0][line 1 (16)][line 2 (16)]; 0x5E with 32 bytes: RSP_ACK (70 and above);
-//   the poll (RSP_ACK: no event), "DEL" and the clock, as a door controller answers them.
+//   the poll (RSP_ACK: no event), "DEL" and the clock, as a door controller answers them;
+//   the template commands of its type's module (SimTemplateModule.h).
 // What its firmware lacks, a wrong length and any other command give RSP_ERROR; a broadcast
 // of anything but 0x12 gets no answer. Multi-byte values are big-endian. A fault set for one
 // command applies to its replies (silence, wrong code, short reply, bad checksum).
@@ -21,9 +22,11 @@
 
 #include "sim/SimFault.h"
 #include "sim/SimNode.h"
+#include "sim/SimTemplateModule.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -45,7 +48,8 @@ enum class SimCommandFault {
 
 class SimFpReader : public SimNode {
 public:
-    SimFpReader(std::uint8_t number, int firmware = SIM_FP_FIRMWARE);
+    // `type`: the controller type, which chooses the template module.
+    SimFpReader(std::uint8_t number, int firmware = SIM_FP_FIRMWARE, int type = 8);
 
     int Firmware() const { return firmware_; }
     // The fault of every reply to `command` until set to None.
@@ -65,9 +69,13 @@ public:
         std::array<std::array<std::uint8_t, 48>, 7> days{};
         std::string standby = std::string("WELCOME         ") + "537 FP READER   ";
         int records = 12;
+        int polls = 0;   // polls answered
     };
     State Snapshot() const;
     void Set(const State& s);
+
+    // Runs `f` on the template module under the reader's lock.
+    void WithTemplates(const std::function<void(SimTemplateModule&)>& f);
 
     std::vector<std::uint8_t> Answer(const std::uint8_t* body, std::size_t n) override;
     SimFaultKind TakeFrameFault() override;
@@ -79,6 +87,7 @@ private:
     mutable std::mutex mutex_;
     const int firmware_;
     State s_;
+    SimTemplateModule templates_;
     std::map<std::uint8_t, SimCommandFault> faults_;
     SimFaultKind frameFault_ = SimFaultKind::None;
 };

@@ -11,7 +11,7 @@ SimInstallation::SimInstallation(SimLine& line, const SimOptions& options) : lin
             nets.push_back(net);
             lineNodes_.push_back(net);
         } else if (SimIsFpReaderType(n.type)) {
-            auto reader = std::make_shared<SimFpReader>(n.number, n.firmware);
+            auto reader = std::make_shared<SimFpReader>(n.number, n.firmware, n.type);
             readers_.push_back({SimAddress{n.number, -1}, reader});
             lineNodes_.push_back(reader);
         } else {
@@ -24,7 +24,7 @@ SimInstallation::SimInstallation(SimLine& line, const SimOptions& options) : lin
         auto net = std::find_if(nets.begin(), nets.end(), [&](const auto& c) { return c->Number() == s.net; });
         if (net == nets.end()) continue;
         if (SimIsFpReaderType(s.type)) {
-            auto reader = std::make_shared<SimFpReader>(s.number, s.firmware);
+            auto reader = std::make_shared<SimFpReader>(s.number, s.firmware, s.type);
             (*net)->AttachSubNode(reader);
             readers_.push_back({SimAddress{s.net, s.number}, reader});
             continue;

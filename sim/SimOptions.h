@@ -9,7 +9,7 @@
 //           0: every --node is a network controller and --sub puts door controllers behind it.
 // --node    node number 0..254, controller type 0..17 (default 0); each number once. Types 5,
 //           8, 15 and 17 are fingerprint readers, with firmware V (0..255, default 117) after
-//           ":fw=".
+//           ":fw=", each with its type's template module (FPD, FP1, SIF; empty at start).
 // --sub     form 0: door controller or reader S (1..254) behind network controller N, once per N.
 // --events  queue K (1..10000) realistic events on door controller A ("N" in form 1, "N/S"
 //           in form 0).

@@ -38,6 +38,9 @@ public:
     virtual std::string ModemStateText() const = 0;
     virtual bool ModemConnected() const = 0;
     virtual int HangUp() = 0;
+    // The link thread serves requests only and polls no node while set (template transfers).
+    // Any thread.
+    virtual void SetMailboxesOnly(bool on) = 0;
     virtual int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
                          std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) = 0;
     // "McuMsgServer" of the started engine; null before Start.

@@ -335,8 +335,3 @@ void CDlgEdit624::OnStandbyMessage()
     else
         Host().ShowMessage(IDS_COMM_ERROR);
 }
-
-void CDlgEdit624::OnTemplates()
-{
-    Host().ShowMessage(IDS_NOT_AVAILABLE);
-}

@@ -16,6 +16,8 @@
 #include "server/road/LinkSleeper.h"
 #include "server/tools/DialogLogic.h"
 #include "server/tools/FpParameterBlock.h"
+#include "server/tools/MailboxesOnlyGuard.h"
+#include "server/tools/TemplateTransfer.h"
 
 #include <array>
 #include <cstdint>
@@ -103,8 +105,14 @@ public:
     void OnClearRecords();
     void OnTimedDevice();
     void OnStandbyMessage();
-    // The template transfers are not in this build: a notice.
-    void OnTemplates();
+    // The template transfers of the current node's reader type (CDlgEdit624Templates.cpp):
+    // the file is chosen through the host, the transfer runs over the link.
+    void OnDownloadTemplates();
+    void OnUploadTemplates();
+    void OnDeleteTemplates();
+    // The engine's mailboxes-only flag for the transfers, and a live view of their status line
+    // and progress beside the status control (either may be empty / null).
+    void SetTemplateServices(MailboxesOnlyGuard::Switch mailboxesOnly, TemplateProgress* live);
     void ShowParameters();
 
     std::uint8_t CurrentNode() const { return currentNode_; }
@@ -117,11 +125,18 @@ private:
     bool TakeEdits();
     void PutEdits();
     bool ReadFails(bool good);
+    // The current node's template module, the range and scope taken from the controls; false
+    // (with its message) when the edits are out of range or the type has no module.
+    bool TakeTemplateScope(TemplateModule& module, TemplateScope& scope);
+    class TemplateStatus;
 
     ShareBlock& share_;
     std::string dataFolder_;
     RealSleeper realSleeper_;
     LinkSleeper& sleeper_;
+    int templateCount_ = 0;
+    MailboxesOnlyGuard::Switch mailboxesOnly_;
+    TemplateProgress* liveProgress_ = nullptr;
     int firmwareVersion_ = 0;
     std::uint8_t currentNode_ = 1;
     std::uint8_t flags4_ = 0;

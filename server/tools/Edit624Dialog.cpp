@@ -9,6 +9,8 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -34,8 +36,39 @@ int LabelControl(int edit)
 
 } // namespace
 
-Edit624Dialog::Edit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWidget* parent)
-    : ToolDialog(logic, strings, parent), logic_(logic)
+void Edit624Dialog::LiveProgress::Status(const std::string& text)
+{
+    QPointer<Edit624Dialog> d = &dlg_;
+    QMetaObject::invokeMethod(
+        &dlg_,
+        [d, t = QString::fromStdString(text)] {
+            if (auto* l = d ? d->findChild<QLabel*>(QString("id%1").arg(IDC_624_STATUS)) : nullptr) l->setText(t);
+        },
+        Qt::QueuedConnection);
+}
+
+void Edit624Dialog::LiveProgress::Progress(int done, int total)
+{
+    QPointer<Edit624Dialog> d = &dlg_;
+    QMetaObject::invokeMethod(
+        &dlg_,
+        [d, done, total] {
+            if (!d) return;
+            d->templateBar_->setRange(0, total);
+            d->templateBar_->setValue(std::min(done, total));
+        },
+        Qt::QueuedConnection);
+}
+
+Edit624Dialog::~Edit624Dialog()
+{
+    Runner().Shutdown();   // no transfer reaches live_ once it is gone
+    logic_.SetTemplateServices({}, nullptr);
+}
+
+Edit624Dialog::Edit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWidget* parent,
+                             MailboxesOnlyGuard::Switch mailboxesOnly)
+    : ToolDialog(logic, strings, parent), logic_(logic), live_(*this)
 {
     auto* top = new QVBoxLayout(Body());
 
@@ -59,6 +92,11 @@ Edit624Dialog::Edit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWid
     head->addWidget(version);
     head->addWidget(status, 1);
     top->addLayout(head);
+    // The template transfers' bar under the status line: records x nodes, indexes, or nodes.
+    templateBar_ = new QProgressBar;
+    templateBar_->setObjectName("templateProgress");
+    templateBar_->hide();
+    top->addWidget(templateBar_);
 
     // The edits, two columns of label and edit.
     auto* edits = new QGridLayout;
@@ -154,8 +192,17 @@ Edit624Dialog::Edit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWid
     connect(timed, &QPushButton::clicked, this, [this] { Handle([this] { logic_.OnTimedDevice(); }); });
     connect(standby, &QPushButton::clicked, this,
             [this] { RunRequests([this] { logic_.OnStandbyMessage(); }, 2); });
-    for (QPushButton* t : {download, upload, remove})
-        connect(t, &QPushButton::clicked, this, [this] { Handle([this] { logic_.OnTemplates(); }); });
+    // The transfers run on the worker; the status line and the bar follow them live.
+    logic_.SetTemplateServices(std::move(mailboxesOnly), &live_);
+    auto transfer = [this](void (CDlgEdit624::*handler)()) {
+        templateBar_->setRange(0, 0);
+        templateBar_->setValue(0);
+        templateBar_->show();
+        RunRequests([logic = &logic_, handler] { (logic->*handler)(); }, 0);
+    };
+    connect(download, &QPushButton::clicked, this, [=] { transfer(&CDlgEdit624::OnDownloadTemplates); });
+    connect(upload, &QPushButton::clicked, this, [=] { transfer(&CDlgEdit624::OnUploadTemplates); });
+    connect(remove, &QPushButton::clicked, this, [=] { transfer(&CDlgEdit624::OnDeleteTemplates); });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 
     logic_.OnInitDialog();

@@ -8,8 +8,23 @@
 class Edit624Dialog final : public ToolDialog {
     Q_OBJECT
 public:
-    Edit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWidget* parent = nullptr);
+    // `mailboxesOnly`: the engine's flag for the template transfers.
+    Edit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWidget* parent = nullptr,
+                  MailboxesOnlyGuard::Switch mailboxesOnly = {});
+    ~Edit624Dialog() override;
 
 private:
+    // The transfers' status line and bar, posted from the worker to this thread.
+    class LiveProgress final : public TemplateProgress {
+    public:
+        explicit LiveProgress(Edit624Dialog& d) : dlg_(d) {}
+        void Status(const std::string& text) override;
+        void Progress(int done, int total) override;
+
+    private:
+        Edit624Dialog& dlg_;
+    };
     CDlgEdit624& logic_;
+    LiveProgress live_;
+    class QProgressBar* templateBar_ = nullptr;
 };

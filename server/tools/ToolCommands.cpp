@@ -47,7 +47,7 @@ bool RunReaderEditor(const DialogCommandContext& c)
     EngineRequestLink link(c.engine);
     CDlgEdit624 logic(link, host, *share, c.profile.GetString(SEC_FILES, KEY_PATH));
     {
-        Edit624Dialog dlg(logic, c.strings, c.frame);
+        Edit624Dialog dlg(logic, c.strings, c.frame, [&engine = c.engine](bool on) { engine.SetMailboxesOnly(on); });
         dlg.exec();
     }
     return true;

@@ -109,6 +109,8 @@ struct ToolsEngine final : AppEngine {
     std::string ModemStateText() const override { return "Close"; }
     bool ModemConnected() const override { return false; }
     int HangUp() override { return 0; }
+    void SetMailboxesOnly(bool on) override { mailboxesOnly = on; }
+    bool mailboxesOnly = false;
     int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
                  std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
     {
@@ -195,6 +197,47 @@ private slots:
         // The first day's failure was shown; after the cancel nothing more.
         QCOMPARE(host.MessageIds(), std::vector<int>{IDS_COMM_ERROR});
         QVERIFY(Find<QComboBox>(&dlg, IDC_ALARM_DAY)->isEnabledTo(&dlg));
+    }
+
+    void templateTransferRunsOnTheWorkerWithItsBar()
+    {
+        testsupport::TestEnv env;
+        GateLink link;
+        RecordingDialogHost host;
+        auto share = std::make_unique<ShareBlock>();
+        share->networkForm = NET_FORM_5XX_6XXE;
+        share->nodeType[1] = 5;
+        share->pollNode[1] = 1;
+        share->failCount[1] = 0;
+        CDlgEdit624 logic(link, host, *share, env.DataDir().string());
+        std::atomic<int> flagOn{0};
+        std::atomic<bool> flag{false};
+        Edit624Dialog dlg(logic, strings, nullptr, [&](bool on) {
+            flag = on;
+            if (on) ++flagOn;
+        });
+        logic.Controls().Enable(IDC_624_DELETE);
+        dlg.PushControls();
+        Find<QLineEdit>(&dlg, IDC_624_USER_FROM)->setText("1");
+        Find<QLineEdit>(&dlg, IDC_624_USER_TO)->setText("1");
+        dlg.show();
+        QTest::mouseClick(Find<QPushButton>(&dlg, IDC_624_DELETE), Qt::LeftButton);
+        QTRY_COMPARE(link.Waiting(), 1);   // the prepare step
+        QVERIFY(dlg.Busy());
+        QVERIFY(!Find<QPushButton>(&dlg, IDC_624_DELETE)->isEnabledTo(&dlg) ||
+                !Find<QPushButton>(&dlg, IDC_624_DELETE)->isEnabled());
+        auto* bar = dlg.findChild<QProgressBar*>("templateProgress");
+        QVERIFY(bar && bar->isVisible());
+        QVERIFY(flag);
+        link.Let(2);   // prepare, then the delete of index 2 without a reply
+        QTRY_VERIFY(!dlg.Busy());
+        QTRY_COMPARE(bar->value(), 2);   // indexes 2 and 3 of the one node
+        QCOMPARE(bar->maximum(), 2);
+        QCOMPARE(link.sent.load(), 2);
+        QCOMPARE(host.MessageIds(), std::vector<int>{IDS_COMM_ERROR});
+        QCOMPARE(Find<QLabel>(&dlg, IDC_624_STATUS)->text(), QString("Delete Completed !"));
+        QVERIFY(!flag);
+        QCOMPARE(flagOn.load(), 1);
     }
 
     void dayChoiceRunsItsHandlerOnlyOnTheUsersSelection()
