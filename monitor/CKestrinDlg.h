@@ -106,6 +106,9 @@ private:
     void RefreshLog();
     void OnMonitorBatch(const QByteArray& bytes);
     void OnRecordsHeldBack(bool heldBack);
+    void OnRecordsDropped(std::uint64_t droppedSoFar);
+    // The tray tip of a running QRV monitor: records lost, held back, or neither.
+    void ShowQrvTrayTip();
     void StartAnimation();
     void StopAnimation();
     void HideToTray();
@@ -161,4 +164,6 @@ private:
     QMenu* trayMenu_ = nullptr;
     QTimer* animation_ = nullptr;
     int animationFrame_ = 0;
+    bool recordsHeldBack_ = false;     // QRV: the queue is held back
+    std::uint64_t recordsDropped_ = 0; // QRV: records dropped from a full queue in this run
 };

@@ -60,6 +60,8 @@ void CKestrinDlg::StartAnimation()
 {
     if (!tray_) return;
     animationFrame_ = 0;
+    recordsHeldBack_ = false;
+    recordsDropped_ = 0;
     tray_->setIcon(KestrinIcon(IDI_ANIMATE1));
     animation_->start();
 }
@@ -74,7 +76,24 @@ void CKestrinDlg::StopAnimation()
 
 void CKestrinDlg::OnRecordsHeldBack(bool heldBack)
 {
-    if (tray_) tray_->setToolTip(QString::fromLatin1(heldBack ? TXT_TRAY_HELD_BACK : TXT_TRAY_TIP));
+    recordsHeldBack_ = heldBack;
+    ShowQrvTrayTip();
+}
+
+void CKestrinDlg::OnRecordsDropped(std::uint64_t droppedSoFar)
+{
+    recordsDropped_ = droppedSoFar;
+    ShowQrvTrayTip();
+}
+
+void CKestrinDlg::ShowQrvTrayTip()
+{
+    if (!tray_) return;
+    // A loss stays told for the rest of the run.
+    if (recordsDropped_)
+        tray_->setToolTip(QString::asprintf(TXT_TRAY_RECORDS_LOST, static_cast<unsigned long long>(recordsDropped_)));
+    else
+        tray_->setToolTip(QString::fromLatin1(recordsHeldBack_ ? TXT_TRAY_HELD_BACK : TXT_TRAY_TIP));
 }
 
 void CKestrinDlg::HideToTray()

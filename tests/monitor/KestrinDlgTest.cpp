@@ -334,6 +334,32 @@ private slots:
         QCOMPARE(LogText(), QString());
     }
 
+    void qrvRecordsDroppedFromAFullQueueAreCountedInTheTrayTip()
+    {
+        auto server = platform::NamedSemaphore::Create("McuMsgServer");
+        auto busy = platform::NamedSemaphore::Open("McuMsgServer");
+        QVERIFY(server && busy && busy->TryWait());
+        Make("QRV", env->DataDir().string());
+        QVERIFY(dlg->Monitor().IsRunning());
+        // Again with a queue of two, three records coming while 537Server is busy.
+        QTest::mouseClick(Find<QPushButton>("buttonStartStop"), Qt::LeftButton);
+        dlg->Monitor().SetQrvQueueLimit(2);
+        std::string records;
+        for (int second : {1, 2, 3}) {
+            SimQrvRecord r;
+            r.second = second;
+            records += SimAlarmPanel::MakeRecord(r);
+        }
+        fake->QueueBatch({records.begin(), records.end()});
+        QTest::mouseClick(Find<QPushButton>("buttonStartStop"), Qt::LeftButton);
+        QVERIFY(dlg->Monitor().IsRunning());
+        QTRY_COMPARE(dlg->TrayIcon()->toolTip(), QString::asprintf(TXT_TRAY_RECORDS_LOST, 1ull));
+        busy->Release();
+        const auto file = MessageFile::PathFor(env->DataDir().string(), 2024, 5, 17);
+        QTRY_VERIFY(std::filesystem::exists(file) && std::filesystem::file_size(file) == 200);
+        QCOMPARE(dlg->TrayIcon()->toolTip(), QString::asprintf(TXT_TRAY_RECORDS_LOST, 1ull));   // still told
+    }
+
     void endReleasesEverythingAndKeepsThePort()
     {
         Make();
