@@ -11,6 +11,7 @@
 #include "monitor/DialogAnchors.h"
 #include "monitor/KestrinApi.h"
 #include "monitor/KestrinConnection.h"
+#include "monitor/KestrinIcons.h"
 #include "monitor/KestrinProfile.h"
 #include "monitor/PortMonitor.h"
 #include "monitor/RequestLog.h"
@@ -164,6 +165,8 @@ private:
     QMenu* trayMenu_ = nullptr;
     QTimer* animation_ = nullptr;
     int animationFrame_ = 0;
+    QIcon trayIdleIcon_;
+    std::array<QIcon, TRAY_FRAMES> trayFrames_;
     bool recordsHeldBack_ = false;     // QRV: the queue is held back
     std::uint64_t recordsDropped_ = 0; // QRV: records dropped from a full queue in this run
 };

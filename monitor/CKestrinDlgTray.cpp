@@ -17,7 +17,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds TRAY_FRAME_TIME{500};
-constexpr int TRAY_FRAMES = IDI_ANIMATE4 - IDI_ANIMATE1 + 1;
 // A stored placement larger than this is not a window of ours.
 constexpr int PLACEMENT_MAX_EXTENT = 32768;
 
@@ -25,7 +24,10 @@ constexpr int PLACEMENT_MAX_EXTENT = 32768;
 
 void CKestrinDlg::CreateTray()
 {
-    tray_ = new QSystemTrayIcon(KestrinIcon(IDI_MONITOR), this);
+    // Drawn once: the animation shows a frame every 500 ms for as long as the program runs.
+    trayIdleIcon_ = KestrinIcon(IDI_MONITOR);
+    for (int i = 0; i < TRAY_FRAMES; ++i) trayFrames_[static_cast<std::size_t>(i)] = KestrinIcon(IDI_ANIMATE1 + i);
+    tray_ = new QSystemTrayIcon(trayIdleIcon_, this);
     tray_->setToolTip(QString::fromLatin1(TXT_TRAY_TIP));
     trayMenu_ = new QMenu(QStringLiteral("RClickTrayIcon"), this);
     trayMenu_->setObjectName("menuTray");
@@ -47,7 +49,7 @@ void CKestrinDlg::CreateTray()
     animation_->setInterval(TRAY_FRAME_TIME);
     connect(animation_, &QTimer::timeout, this, [this] {
         animationFrame_ = (animationFrame_ + 1) % TRAY_FRAMES;
-        tray_->setIcon(KestrinIcon(IDI_ANIMATE1 + animationFrame_));
+        tray_->setIcon(trayFrames_[static_cast<std::size_t>(animationFrame_)]);
     });
 }
 
@@ -62,7 +64,7 @@ void CKestrinDlg::StartAnimation()
     animationFrame_ = 0;
     recordsHeldBack_ = false;
     recordsDropped_ = 0;
-    tray_->setIcon(KestrinIcon(IDI_ANIMATE1));
+    tray_->setIcon(trayFrames_[0]);
     animation_->start();
 }
 
@@ -70,7 +72,7 @@ void CKestrinDlg::StopAnimation()
 {
     if (!tray_) return;
     animation_->stop();
-    tray_->setIcon(KestrinIcon(IDI_MONITOR));
+    tray_->setIcon(trayIdleIcon_);
     tray_->setToolTip(QString::fromLatin1(TXT_TRAY_TIP));
 }
 

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QtTest>
 
 #include <filesystem>
@@ -265,6 +266,25 @@ private slots:
         QCOMPARE(std::vector<std::string>(calls.end() - 5, calls.end()),
                  (std::vector<std::string>{"OpenPComm(0)", "SetCommType(0)", "ConfigPCommParity(57600,1)", "SetCommType(1)",
                                            "ConfigPCommParity(9600,0)"}));
+    }
+
+    // The tray animation shows frames drawn once: a frame comes back as the same icon.
+    void trayAnimationReusesItsFrames()
+    {
+        Make();
+        QTest::mouseClick(Find<QPushButton>("buttonStartStop"), Qt::LeftButton);
+        QVERIFY(dlg->IsAnimating());
+        QTimer* animation = nullptr;
+        for (QTimer* t : dlg->findChildren<QTimer*>())
+            if (t->isActive() && t->interval() == 500) animation = t;
+        QVERIFY(animation);
+        std::vector<qint64> shown;
+        for (int step = 0; step < 8; ++step) {
+            QVERIFY(QMetaObject::invokeMethod(animation, "timeout"));
+            shown.push_back(dlg->TrayIcon()->icon().cacheKey());
+        }
+        for (std::size_t i = 4; i < shown.size(); ++i) QCOMPARE(shown[i], shown[i - 4]);
+        QVERIFY(shown[0] != shown[1]);
     }
 
     void typedBoxTextThatNamesNoEntryMonitorsAt9600None()
