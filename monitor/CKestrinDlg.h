@@ -113,6 +113,8 @@ private:
     void StartAnimation();
     void StopAnimation();
     void HideToTray();
+    // Takes the focus from the box that has it, so no cursor blinks.
+    void DropCursorFocus();
     void ShowMessage(const std::string& text);
 
     // The logic.

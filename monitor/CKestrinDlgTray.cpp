@@ -98,8 +98,16 @@ void CKestrinDlg::ShowQrvTrayTip()
         tray_->setToolTip(QString::fromLatin1(recordsHeldBack_ ? TXT_TRAY_HELD_BACK : TXT_TRAY_TIP));
 }
 
+void CKestrinDlg::DropCursorFocus()
+{
+    // A line edit's cursor blinks for as long as it has the focus, and each blink repaints the
+    // dialog: twice a second, for a window nobody sees.
+    if (QWidget* f = focusWidget()) f->clearFocus();
+}
+
 void CKestrinDlg::HideToTray()
 {
+    DropCursorFocus();
     // Without a tray to come back from, the window is only minimised.
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         showMinimized();
@@ -124,6 +132,7 @@ void CKestrinDlg::OnTrayMinMax()
 void CKestrinDlg::changeEvent(QEvent* e)
 {
     QDialog::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && isMinimized()) DropCursorFocus();
     if (e->type() == QEvent::WindowStateChange && isMinimized() && !hiddenInTray_ &&
         QSystemTrayIcon::isSystemTrayAvailable()) {
         // Hidden once the state change is through.

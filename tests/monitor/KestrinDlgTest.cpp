@@ -268,6 +268,25 @@ private slots:
                                            "ConfigPCommParity(9600,0)"}));
     }
 
+    // A dialog put away into the tray or minimised keeps no blinking cursor: the blink would
+    // repaint a window nobody sees twice a second.
+    void aDialogPutAwayHasNoBlinkingCursor()
+    {
+        auto server = platform::NamedSemaphore::Create("McuMsgServer");
+        Make();
+        dlg->show();
+        dlg->activateWindow();
+        Find<QLineEdit>("editEntry")->setFocus();
+        QTRY_VERIFY(Find<QLineEdit>("editEntry")->hasFocus());
+        dlg->showMinimized();
+        QTRY_VERIFY(dlg->isMinimized() || dlg->IsHiddenInTray());
+        QTRY_VERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+
+        Make("QRV", env->DataDir().string());
+        QVERIFY(dlg->Monitor().IsRunning());
+        QVERIFY(!qobject_cast<QLineEdit*>(dlg->focusWidget()));
+    }
+
     // The tray animation shows frames drawn once: a frame comes back as the same icon.
     void trayAnimationReusesItsFrames()
     {
