@@ -3,7 +3,6 @@
 #include "monitor/CKestrinDlg.h"
 #include "monitor/KestrinMessageBox.h"
 #include "monitor/KestrinProfile.h"
-
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>

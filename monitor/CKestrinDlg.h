@@ -113,8 +113,8 @@ private:
     void StartAnimation();
     void StopAnimation();
     void HideToTray();
-    // Takes the focus from the box that has it, so no cursor blinks.
-    void DropCursorFocus();
+    // No cursor blinks while the dialog is in the tray or minimised.
+    void UpdateCursorBlink();
     void ShowMessage(const std::string& text);
 
     // The logic.

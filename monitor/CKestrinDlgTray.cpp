@@ -6,6 +6,7 @@
 #include "monitor/KestrinTexts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -98,23 +99,25 @@ void CKestrinDlg::ShowQrvTrayTip()
         tray_->setToolTip(QString::fromLatin1(recordsHeldBack_ ? TXT_TRAY_HELD_BACK : TXT_TRAY_TIP));
 }
 
-void CKestrinDlg::DropCursorFocus()
+void CKestrinDlg::UpdateCursorBlink()
 {
-    // A line edit's cursor blinks for as long as it has the focus, and each blink repaints the
-    // dialog: twice a second, for a window nobody sees.
-    if (QWidget* f = focusWidget()) f->clearFocus();
+    // A line edit's cursor repaints the dialog at every blink, twice a second: none while the
+    // dialog is put away.
+    static const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(hiddenInTray_ || isMinimized() ? 0 : flashTime);
 }
 
 void CKestrinDlg::HideToTray()
 {
-    DropCursorFocus();
     // Without a tray to come back from, the window is only minimised.
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         showMinimized();
+        UpdateCursorBlink();
         return;
     }
     hiddenInTray_ = true;
     hide();
+    UpdateCursorBlink();
 }
 
 void CKestrinDlg::OnTrayMinMax()
@@ -122,6 +125,7 @@ void CKestrinDlg::OnTrayMinMax()
     if (hiddenInTray_ || isMinimized()) {
         hiddenInTray_ = false;
         showNormal();
+        UpdateCursorBlink();
         raise();
         activateWindow();
     } else {
@@ -132,7 +136,7 @@ void CKestrinDlg::OnTrayMinMax()
 void CKestrinDlg::changeEvent(QEvent* e)
 {
     QDialog::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange && isMinimized()) DropCursorFocus();
+    if (e->type() == QEvent::WindowStateChange) UpdateCursorBlink();
     if (e->type() == QEvent::WindowStateChange && isMinimized() && !hiddenInTray_ &&
         QSystemTrayIcon::isSystemTrayAvailable()) {
         // Hidden once the state change is through.

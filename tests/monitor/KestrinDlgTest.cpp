@@ -268,23 +268,22 @@ private slots:
                                            "ConfigPCommParity(9600,0)"}));
     }
 
-    // A dialog put away into the tray or minimised keeps no blinking cursor: the blink would
+    // A dialog put away into the tray or minimised has no blinking cursor: the blink would
     // repaint a window nobody sees twice a second.
     void aDialogPutAwayHasNoBlinkingCursor()
     {
         auto server = platform::NamedSemaphore::Create("McuMsgServer");
-        Make();
-        dlg->show();
-        dlg->activateWindow();
-        Find<QLineEdit>("editEntry")->setFocus();
-        QTRY_VERIFY(Find<QLineEdit>("editEntry")->hasFocus());
-        dlg->showMinimized();
-        QTRY_VERIFY(dlg->isMinimized() || dlg->IsHiddenInTray());
-        QTRY_VERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
-
+        const int flashTime = QApplication::cursorFlashTime();
+        QVERIFY(flashTime > 0);
         Make("QRV", env->DataDir().string());
         QVERIFY(dlg->Monitor().IsRunning());
-        QVERIFY(!qobject_cast<QLineEdit*>(dlg->focusWidget()));
+        QCOMPARE(QApplication::cursorFlashTime(), 0);
+        dlg->OnTrayMinMax();   // back on the screen
+        QCOMPARE(QApplication::cursorFlashTime(), flashTime);
+        dlg->showMinimized();
+        QTRY_COMPARE(QApplication::cursorFlashTime(), 0);
+        dlg->OnTrayMinMax();
+        QCOMPARE(QApplication::cursorFlashTime(), flashTime);
     }
 
     // The tray animation shows frames drawn once: a frame comes back as the same icon.
