@@ -126,6 +126,8 @@ TEST_F(SimLineTest, NoiseAndBadFramesAreIgnored)
     client->WriteHex("00 13 55 7E 04 01 25 DB 02 7E 01 7E 04 01");
     EXPECT_TRUE(client->Read(1, SILENCE_WAIT).empty());
     EXPECT_EQ(client->Exchange("25 DB 01 00"), ACK_1);
+    // The reply goes out with the SUM; the trailer behind it is counted a moment later.
+    ASSERT_TRUE(WaitFor([&] { return line.Stats().noiseBytes >= 4; }, REPLY_WAIT));
     const auto s = line.Stats();
     EXPECT_EQ(s.badFrames, 2u);
     EXPECT_EQ(s.noiseBytes, 4u) << "three leading bytes and the trailer";
