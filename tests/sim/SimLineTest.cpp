@@ -60,6 +60,8 @@ TEST_F(SimLineTest, PollWithoutEventIsAcknowledged)
     const auto frames = line.ReceivedFrames();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(ToHex(frames[0]), "7E 04 01 25 DB 01");
+    // The second trailer is counted a moment after the reply it follows has gone out.
+    ASSERT_TRUE(WaitFor([&] { return line.Stats().noiseBytes >= 2; }, REPLY_WAIT));
     const auto s = line.Stats();
     EXPECT_EQ(s.framesReceived, 2u);
     EXPECT_EQ(s.repliesSent, 2u);
