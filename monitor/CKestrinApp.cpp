@@ -3,8 +3,11 @@
 #include "monitor/CKestrinDlg.h"
 #include "monitor/KestrinMessages.h"
 #include "monitor/KestrinProfile.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
 
 CKestrinApp::CKestrinApp(KestrinMessages* messages) : messages_(messages ? messages : &realMessages_) {}
 
@@ -41,7 +44,19 @@ int CKestrinApp::Run()
     // A dialog hidden in the tray is no reason to end; closing the dialog is.
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(dialog_.get(), &QDialog::finished, qApp, &QCoreApplication::quit);
+    // The system's requests to end take the way of the Exit command: monitoring stopped, the
+    // queued alarm records written, the port saved.
+    std::unique_ptr<QSocketNotifier> signalWatch;
+    if (TerminationSignals::Fd() >= 0) {
+        signalWatch = std::make_unique<QSocketNotifier>(TerminationSignals::Fd(), QSocketNotifier::Read);
+        QObject::connect(signalWatch.get(), &QSocketNotifier::activated, dialog_.get(), [this] {
+            if (TerminationSignals::Drain().terminate) dialog_->reject();
+        });
+    }
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, dialog_.get(),
+                     [this](QSessionManager&) { dialog_->reject(); });
     QApplication::exec();
+    signalWatch.reset();
     dialog_.reset();
     libraries_.reset();
     return 0;

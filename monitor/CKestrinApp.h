@@ -26,7 +26,8 @@ public:
     // missing: the program ends.
     bool InitInstance(const std::filesystem::path& libraryFolder, const QStringList& arguments);
     // Runs the dialog until it is closed; then the dialog and the libraries are released.
-    // The program's exit code.
+    // SIGTERM, SIGINT, SIGHUP (after TerminationSignals::Install) and the end of the desktop
+    // session close it as its Exit command does. The program's exit code.
     int Run();
 
     CKestrinDlg* Dialog() const { return dialog_.get(); }

@@ -46,7 +46,8 @@ CKestrinDlg::CKestrinDlg(const KestrinApi& api, std::string keptCommandLine, std
     connection_ = std::make_unique<KestrinConnection>(api_, options_.settle);
     sender_ = std::make_unique<RequestSender>(*connection_, log_);
     relay_ = std::make_shared<CMonitorRelay>(
-        this, [this](const QByteArray& b) { OnMonitorBatch(b); }, [this](bool held) { OnRecordsHeldBack(held); });
+        this, [this](const QByteArray& b) { OnMonitorBatch(b); }, [this](bool held) { OnRecordsHeldBack(held); },
+        [this](std::uint64_t dropped) { OnRecordsDropped(dropped); });
     monitor_ = std::make_unique<PortMonitor>(*connection_, relay_, options_.clock);
 
     setObjectName("CKestrinDlg");

@@ -11,6 +11,7 @@
 #include "monitor/DialogAnchors.h"
 #include "monitor/KestrinApi.h"
 #include "monitor/KestrinConnection.h"
+#include "monitor/KestrinIcons.h"
 #include "monitor/KestrinMessages.h"
 #include "monitor/KestrinProfile.h"
 #include "monitor/PortMonitor.h"
@@ -108,9 +109,14 @@ private:
     void RefreshLog();
     void OnMonitorBatch(const QByteArray& bytes);
     void OnRecordsHeldBack(bool heldBack);
+    void OnRecordsDropped(std::uint64_t droppedSoFar);
+    // The tray tip of a running QRV monitor: records lost, held back, or neither.
+    void ShowQrvTrayTip();
     void StartAnimation();
     void StopAnimation();
     void HideToTray();
+    // No cursor blinks while the dialog is in the tray or minimised.
+    void UpdateCursorBlink();
     void ShowMessage(const std::string& text);
 
     // The logic.
@@ -164,4 +170,8 @@ private:
     QMenu* trayMenu_ = nullptr;
     QTimer* animation_ = nullptr;
     int animationFrame_ = 0;
+    QIcon trayIdleIcon_;
+    std::array<QIcon, TRAY_FRAMES> trayFrames_;
+    bool recordsHeldBack_ = false;     // QRV: the queue is held back
+    std::uint64_t recordsDropped_ = 0; // QRV: records dropped from a full queue in this run
 };

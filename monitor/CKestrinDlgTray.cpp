@@ -6,6 +6,7 @@
 #include "monitor/KestrinTexts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds TRAY_FRAME_TIME{500};
-constexpr int TRAY_FRAMES = IDI_ANIMATE4 - IDI_ANIMATE1 + 1;
 // A stored placement larger than this is not a window of ours.
 constexpr int PLACEMENT_MAX_EXTENT = 32768;
 
@@ -25,7 +25,10 @@ constexpr int PLACEMENT_MAX_EXTENT = 32768;
 
 void CKestrinDlg::CreateTray()
 {
-    tray_ = new QSystemTrayIcon(KestrinIcon(IDI_MONITOR), this);
+    // Drawn once: the animation shows a frame every 500 ms for as long as the program runs.
+    trayIdleIcon_ = KestrinIcon(IDI_MONITOR);
+    for (int i = 0; i < TRAY_FRAMES; ++i) trayFrames_[static_cast<std::size_t>(i)] = KestrinIcon(IDI_ANIMATE1 + i);
+    tray_ = new QSystemTrayIcon(trayIdleIcon_, this);
     tray_->setToolTip(QString::fromLatin1(TXT_TRAY_TIP));
     trayMenu_ = new QMenu(QStringLiteral("RClickTrayIcon"), this);
     trayMenu_->setObjectName("menuTray");
@@ -47,7 +50,7 @@ void CKestrinDlg::CreateTray()
     animation_->setInterval(TRAY_FRAME_TIME);
     connect(animation_, &QTimer::timeout, this, [this] {
         animationFrame_ = (animationFrame_ + 1) % TRAY_FRAMES;
-        tray_->setIcon(KestrinIcon(IDI_ANIMATE1 + animationFrame_));
+        tray_->setIcon(trayFrames_[static_cast<std::size_t>(animationFrame_)]);
     });
 }
 
@@ -60,7 +63,9 @@ void CKestrinDlg::StartAnimation()
 {
     if (!tray_) return;
     animationFrame_ = 0;
-    tray_->setIcon(KestrinIcon(IDI_ANIMATE1));
+    recordsHeldBack_ = false;
+    recordsDropped_ = 0;
+    tray_->setIcon(trayFrames_[0]);
     animation_->start();
 }
 
@@ -68,13 +73,38 @@ void CKestrinDlg::StopAnimation()
 {
     if (!tray_) return;
     animation_->stop();
-    tray_->setIcon(KestrinIcon(IDI_MONITOR));
+    tray_->setIcon(trayIdleIcon_);
     tray_->setToolTip(QString::fromLatin1(TXT_TRAY_TIP));
 }
 
 void CKestrinDlg::OnRecordsHeldBack(bool heldBack)
 {
-    if (tray_) tray_->setToolTip(QString::fromLatin1(heldBack ? TXT_TRAY_HELD_BACK : TXT_TRAY_TIP));
+    recordsHeldBack_ = heldBack;
+    ShowQrvTrayTip();
+}
+
+void CKestrinDlg::OnRecordsDropped(std::uint64_t droppedSoFar)
+{
+    recordsDropped_ = droppedSoFar;
+    ShowQrvTrayTip();
+}
+
+void CKestrinDlg::ShowQrvTrayTip()
+{
+    if (!tray_) return;
+    // A loss stays told for the rest of the run.
+    if (recordsDropped_)
+        tray_->setToolTip(QString::asprintf(TXT_TRAY_RECORDS_LOST, static_cast<unsigned long long>(recordsDropped_)));
+    else
+        tray_->setToolTip(QString::fromLatin1(recordsHeldBack_ ? TXT_TRAY_HELD_BACK : TXT_TRAY_TIP));
+}
+
+void CKestrinDlg::UpdateCursorBlink()
+{
+    // A line edit's cursor repaints the dialog at every blink, twice a second: none while the
+    // dialog is put away.
+    static const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(hiddenInTray_ || isMinimized() ? 0 : flashTime);
 }
 
 void CKestrinDlg::HideToTray()
@@ -82,10 +112,12 @@ void CKestrinDlg::HideToTray()
     // Without a tray to come back from, the window is only minimised.
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         showMinimized();
+        UpdateCursorBlink();
         return;
     }
     hiddenInTray_ = true;
     hide();
+    UpdateCursorBlink();
 }
 
 void CKestrinDlg::OnTrayMinMax()
@@ -93,6 +125,7 @@ void CKestrinDlg::OnTrayMinMax()
     if (hiddenInTray_ || isMinimized()) {
         hiddenInTray_ = false;
         showNormal();
+        UpdateCursorBlink();
         raise();
         activateWindow();
     } else {
@@ -103,6 +136,7 @@ void CKestrinDlg::OnTrayMinMax()
 void CKestrinDlg::changeEvent(QEvent* e)
 {
     QDialog::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange) UpdateCursorBlink();
     if (e->type() == QEvent::WindowStateChange && isMinimized() && !hiddenInTray_ &&
         QSystemTrayIcon::isSystemTrayAvailable()) {
         // Hidden once the state change is through.

@@ -3,8 +3,9 @@
 #include <QMetaObject>
 
 CMonitorRelay::CMonitorRelay(QObject* receiver, std::function<void(const QByteArray&)> onBatch,
-                             std::function<void(bool)> onHeldBack)
-    : receiver_(receiver), onBatch_(std::move(onBatch)), onHeldBack_(std::move(onHeldBack))
+                             std::function<void(bool)> onHeldBack, std::function<void(std::uint64_t)> onDropped)
+    : receiver_(receiver), onBatch_(std::move(onBatch)), onHeldBack_(std::move(onHeldBack)),
+      onDropped_(std::move(onDropped))
 {
 }
 
@@ -27,4 +28,11 @@ void CMonitorRelay::OnRecordsHeldBack(bool heldBack)
     std::lock_guard<std::mutex> lock(mutex_);
     if (!receiver_) return;
     QMetaObject::invokeMethod(receiver_, [f = onHeldBack_, heldBack] { f(heldBack); }, Qt::QueuedConnection);
+}
+
+void CMonitorRelay::OnRecordsDropped(std::uint64_t droppedSoFar)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!receiver_) return;
+    QMetaObject::invokeMethod(receiver_, [f = onDropped_, droppedSoFar] { f(droppedSoFar); }, Qt::QueuedConnection);
 }

@@ -16,15 +16,17 @@ class CMonitorRelay : public MonitorSink {
 public:
     // The calls run on `receiver`'s thread while the receiver lives.
     CMonitorRelay(QObject* receiver, std::function<void(const QByteArray&)> onBatch,
-                  std::function<void(bool)> onHeldBack);
+                  std::function<void(bool)> onHeldBack, std::function<void(std::uint64_t)> onDropped);
     void Detach();
 
     void OnMonitorBatch(std::vector<std::uint8_t> bytes) override;
     void OnRecordsHeldBack(bool heldBack) override;
+    void OnRecordsDropped(std::uint64_t droppedSoFar) override;
 
 private:
     std::mutex mutex_;   // Detach waits for a post in progress
     QObject* receiver_;
     std::function<void(const QByteArray&)> onBatch_;
     std::function<void(bool)> onHeldBack_;
+    std::function<void(std::uint64_t)> onDropped_;
 };

@@ -12,5 +12,6 @@ enum KestrinIconId {
     IDI_ANIMATE1 = 135,    // the tray animation while monitoring, 135..138
     IDI_ANIMATE4 = 138,
 };
+inline constexpr int TRAY_FRAMES = IDI_ANIMATE4 - IDI_ANIMATE1 + 1;
 
 QIcon KestrinIcon(int id);

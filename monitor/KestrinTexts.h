@@ -18,6 +18,7 @@ inline constexpr const char* TXT_DID_RANGE = "Please enter an integer between 1 
 inline constexpr const char* TXT_CAPTION = "Serial Port Viewer";
 inline constexpr const char* TXT_TRAY_TIP = "Comm Monitor";
 inline constexpr const char* TXT_TRAY_HELD_BACK = "Comm Monitor: alarm records held back (537Server busy)";
+inline constexpr const char* TXT_TRAY_RECORDS_LOST = "Comm Monitor: %llu alarm records lost (queue full)";
 inline constexpr const char* TXT_START_MONI = "Start &Moni";
 inline constexpr const char* TXT_STOP_MONI = "Stop Moni";
 inline constexpr const char* TXT_ABOUT_ITEM = "&About Kestrin...";

@@ -14,4 +14,7 @@ public:
     // QRV mode: alarm-panel records started (true) or stopped (false) being held back
     // (monitor thread).
     virtual void OnRecordsHeldBack(bool heldBack) = 0;
+    // QRV mode: a record was dropped because the queue was full; the drops of this run so far
+    // (monitor thread).
+    virtual void OnRecordsDropped(std::uint64_t droppedSoFar) = 0;
 };

@@ -73,8 +73,14 @@ MonitorStartResult PortMonitor::OnStartStopMonitor(const MonitorSettings& settin
     api.ConfigPCommParity(run->port, settings.baud, settings.parity);
     if (settings.qrvMode) {
         std::weak_ptr<MonitorSink> sink = sink_;
-        run->gateway = std::make_unique<QrvGateway>(settings.dataFolder, *run->semaphore, *clock_, [sink](bool held) {
-            if (auto s = sink.lock()) s->OnRecordsHeldBack(held);
+        run->gateway = std::make_unique<QrvGateway>(
+            settings.dataFolder, *run->semaphore, *clock_,
+            [sink](bool held) {
+                if (auto s = sink.lock()) s->OnRecordsHeldBack(held);
+            },
+            qrvQueueLimit_);
+        run->gateway->SetDropNotice([sink](std::uint64_t dropped) {
+            if (auto s = sink.lock()) s->OnRecordsDropped(dropped);
         });
     }
 

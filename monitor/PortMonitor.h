@@ -83,6 +83,8 @@ public:
 
     // Test seam: the wait for the thread's start and end.
     void SetTimeouts(std::chrono::milliseconds start, std::chrono::milliseconds stop);
+    // Test seam: the QRV queue's bound for the runs started later.
+    void SetQrvQueueLimit(std::size_t limit) { qrvQueueLimit_ = limit; }
 
 private:
     void RestoreRequestMode();
@@ -95,6 +97,7 @@ private:
     bool leftRunning_ = false;
     std::chrono::milliseconds startTimeout_ = MONITOR_START_TIMEOUT;
     std::chrono::milliseconds stopTimeout_ = MONITOR_STOP_TIMEOUT;
+    std::size_t qrvQueueLimit_ = QRV_QUEUE_LIMIT;
     QrvAssembler::Counters lastAssembler_;
     QrvGateway::Counters lastGateway_;
 };

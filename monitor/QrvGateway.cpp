@@ -21,6 +21,7 @@ bool QrvGateway::Enqueue(const CqrvMsg& m)
 {
     if (queue_.size() >= limit_) {
         ++stats_.droppedFull;
+        if (dropNotice_) dropNotice_(stats_.droppedFull);
         return false;
     }
     queue_.push_back(m);

@@ -5,9 +5,9 @@
 // A record that cannot be written holds back the ones behind it, so records reach the file in
 // the order the panel printed them. Used by the monitor thread alone.
 //
-// The queue has a bound: while it is full, new records are dropped and counted. The notice is
-// told once when records start being held back (an attempt failed) and once when the queue has
-// drained again.
+// The queue has a bound far above a day of records: while it is full, new records are dropped,
+// counted and told (the drop notice). The hold-back notice is told once when records start
+// being held back (an attempt failed) and once when the queue has drained again.
 
 #include "monitor/QrvRecord.h"
 #include "platform/Clock.h"
@@ -22,8 +22,9 @@
 
 // The name of the semaphore 537Server creates around its own appends.
 inline constexpr const char* QRV_SEMAPHORE_NAME = "McuMsgServer";
-// Records kept waiting at most; at one record a second a panel fills it in over an hour.
-inline constexpr std::size_t QRV_QUEUE_LIMIT = 4096;
+// Records kept waiting at most: two days of a panel printing a record every second (about
+// 10 MB), so a message file out of reach for hours costs no record.
+inline constexpr std::size_t QRV_QUEUE_LIMIT = 2 * 24 * 60 * 60;
 // The final write when monitoring ends gives up after this (the stop waits 10 s for the thread).
 inline constexpr std::chrono::milliseconds QRV_FLUSH_TIMEOUT{8000};
 inline constexpr std::chrono::milliseconds QRV_FLUSH_RETRY_PAUSE{10};
@@ -31,6 +32,7 @@ inline constexpr std::chrono::milliseconds QRV_FLUSH_RETRY_PAUSE{10};
 class QrvGateway {
 public:
     using HoldBackNotice = std::function<void(bool heldBack)>;
+    using DropNotice = std::function<void(std::uint64_t droppedSoFar)>;
     using Sleep = std::function<void(std::chrono::milliseconds)>;
 
     struct Counters {
@@ -58,6 +60,8 @@ public:
     std::size_t Queued() const { return queue_.size(); }
     const CqrvMsg& Head() const { return queue_.front(); }
     const Counters& Stats() const { return stats_; }
+    // Told of every record dropped because the queue was full.
+    void SetDropNotice(DropNotice notice) { dropNotice_ = std::move(notice); }
     // Test seam: the pause between the final write's attempts.
     void SetSleep(Sleep sleep) { sleep_ = std::move(sleep); }
 
@@ -69,6 +73,7 @@ private:
     platform::NamedSemaphore& semaphore_;
     const platform::Clock& clock_;
     HoldBackNotice notice_;
+    DropNotice dropNotice_;
     std::size_t limit_;
     Sleep sleep_;
     std::deque<CqrvMsg> queue_;

@@ -2,11 +2,14 @@
 // gateway. PeloxComm and PeloxSocket are loaded from the program's own folder.
 
 #include "monitor/CKestrinApp.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    // Before any thread exists, so every thread's signals come to the pipe.
+    TerminationSignals::Install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrin"));
     CKestrinApp theApp;

@@ -79,6 +79,8 @@ public:
 
     // Discards what is queued both ways and aborts a Read in progress on another thread.
     void Purge();
+    // The same for the input only: what was written goes on out.
+    void PurgeInput();
     // Wakes a Read in progress (it returns Aborted) without discarding queued input.
     void Interrupt();
 

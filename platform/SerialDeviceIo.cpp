@@ -165,6 +165,14 @@ void SerialDevice::Purge()
     AbortRead(true);
 }
 
+void SerialDevice::PurgeInput()
+{
+    const int fd = fd_;
+    if (fd < 0) return;
+    ::tcflush(fd, TCIFLUSH);
+    AbortRead(true);
+}
+
 void SerialDevice::Interrupt()
 {
     if (fd_ < 0) return;

@@ -16,6 +16,7 @@ public:
     void SetDtr(bool on) override { device_.SetDtr(on); }
     void SetRts(bool on) override { device_.SetRts(on); }
     void Purge() override { device_.Purge(); }
+    void PurgeInput() override { device_.PurgeInput(); }
     void Interrupt() override { device_.Interrupt(); }
     long Write(const std::uint8_t* data, std::size_t n, std::chrono::milliseconds timeout) override
     {

@@ -55,7 +55,10 @@ int32_t ReadWritePComm(PeloxPort* handle, const uint8_t* request, uint8_t* reply
         *count = 0;
         return 0;
     }
-    return (port->Transact(request, reply, *count) & SP_FRAME_OK) ? 1 : 0;
+    const std::uint32_t status = port->Transact(request, reply, *count);
+    // Without a reply buffer no reply is taken, however soon one comes: the reader may have
+    // parsed it before the status word is read.
+    return reply && (status & SP_FRAME_OK) ? 1 : 0;
 }
 
 int32_t OpenPComm(PeloxPort* handle, int32_t portIndex)

@@ -17,6 +17,7 @@ void ReceiveState::Reset()
     status_.store(0, std::memory_order_release);
     count_ = 0;
     expected_ = 0;
+    followingCount_ = 0;
     buf_.fill(0);
 }
 
@@ -43,7 +44,11 @@ void ReceiveState::Feed(const std::uint8_t* data, std::size_t n)
     std::size_t i = 0;
     while (i < n) {
         if (st & kVerdictBits) {
-            stats_.ignoredBytes += n - i;
+            const std::size_t room = kReceiveHoldLimit - followingCount_;
+            const std::size_t keep = std::min(room, n - i);
+            std::memcpy(following_.data() + followingCount_, data + i, keep);
+            followingCount_ = static_cast<std::uint16_t>(followingCount_ + keep);
+            stats_.overflowBytes += n - i - keep;
             return;
         }
         if (!(st & SP_GOT_START)) {
@@ -123,6 +128,14 @@ std::uint16_t ReceiveState::HandOver(std::uint8_t* buffer, std::uint16_t capacit
     if (copy) std::memcpy(buffer, buf_.data(), copy);
     count_ = 0;
     status_.store(0, std::memory_order_release);
+    if (followingCount_) {
+        // Parsing may keep some of them again (after the next verdict), so from a copy.
+        std::array<std::uint8_t, kReceiveBufferSize> next;
+        const std::size_t n = followingCount_;
+        std::memcpy(next.data(), following_.data(), n);
+        followingCount_ = 0;
+        Feed(next.data(), n);
+    }
     return held;
 }
 

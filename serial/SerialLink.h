@@ -32,6 +32,8 @@ public:
     virtual void SetRts(bool on) = 0;
     // Discards what is queued both ways and aborts a Read in progress.
     virtual void Purge() = 0;
+    // The same for what is queued to be read only: what was written goes on out.
+    virtual void PurgeInput() = 0;
     // Wakes a Read in progress without discarding queued input.
     virtual void Interrupt() = 0;
     virtual long Write(const std::uint8_t* data, std::size_t n, std::chrono::milliseconds timeout) = 0;

@@ -106,6 +106,8 @@ private:
     // The device takes a write into its queue at once; a write-only request is on the line
     // until about then, and a purge before it would cut it off. Owner's thread only.
     std::chrono::steady_clock::time_point transmitEnd_{};
+    // The last write did not finish: the next transaction's purge aborts it. Owner's thread.
+    bool writeUnfinished_ = false;
 
     std::array<std::uint8_t, kTransmitBufferSize> tx_{};
     std::array<std::uint8_t, kReadChunk> chunk_{};   // the reader's own buffer

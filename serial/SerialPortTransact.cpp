@@ -22,7 +22,13 @@ std::uint32_t SerialPort::Transact(const std::uint8_t* request, std::uint8_t* re
         ParkReader(lk);
         ++generation_;
         rx_.Reset();
-        if (IsOpen()) link_->Purge();
+        // Output is purged only to abort a write that did not finish: a finished one may still
+        // be on its way (a pty hands it on later), and purging it would take it off the line.
+        if (IsOpen()) {
+            if (writeUnfinished_) link_->Purge();
+            else link_->PurgeInput();
+        }
+        writeUnfinished_ = false;
         ReleaseReader(lk);
     }
 
@@ -49,6 +55,7 @@ std::uint32_t SerialPort::Transact(const std::uint8_t* request, std::uint8_t* re
     const auto timeout = std::min(kWriteCompletion, kWriteTotalPerByte * static_cast<long>(len) + kWriteTotalConstant);
     const long written = link_->Write(out, len, timeout);
     if (written < 0 || static_cast<std::size_t>(written) != len) {
+        writeUnfinished_ = true;
         rx_.SetBits(SP_WRITE_FAILED);
         return rx_.Status();
     }

@@ -164,6 +164,35 @@ WorkbookStatus ParseAny(const fs::path& path, const std::string& bytes, std::vec
     }
 }
 
+bool ReadAt(int fd, std::string& out, off_t at)
+{
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A file of this layer whose first sheet is `fresh` with its header row, and whose last sheet
+// is that sheet too (its tail names it): the file holds it, whatever its size. Reads the head
+// up to the header row and the tail, nothing between.
+bool HoldsOnlySheetOf(int fd, const WorkbookSheet& fresh)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < 0) return false;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    const std::string tail = detail::WorkbookTail(fresh.name);
+    std::string head = detail::SerializeWorkbook({fresh});
+    head.resize(head.size() - tail.size());
+    if (size < head.size() + tail.size()) return false;
+    std::string foundHead(head.size(), '\0'), foundTail(tail.size(), '\0');
+    return ReadAt(fd, foundHead, 0) && foundHead == head &&
+           ReadAt(fd, foundTail, static_cast<off_t>(size - tail.size())) && foundTail == tail;
+}
+
 std::vector<WorkbookSheet>::iterator FindSheet(std::vector<WorkbookSheet>& sheets, std::string_view name)
 {
     for (auto it = sheets.begin(); it != sheets.end(); ++it)
@@ -217,6 +246,9 @@ WorkbookEnsure EnsureWorkbookSheet(const fs::path& path, std::string_view sheet,
             if (r == CreateResult::Exists) continue;   // made meanwhile: look at it
             return r == CreateResult::Created ? WorkbookEnsure::Created : WorkbookEnsure::Failed;
         }
+        // The usual case, a log this layer made: its rows are not read, so its size does not
+        // matter.
+        if (HoldsOnlySheetOf(fd.Get(), fresh)) return WorkbookEnsure::Present;
         std::string bytes;
         if (!ReadAllFd(fd.Get(), bytes)) return WorkbookEnsure::Failed;
         std::vector<WorkbookSheet> sheets;

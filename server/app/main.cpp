@@ -6,7 +6,7 @@
 #include "server/app/DialogCommands.h"
 #include "server/app/EngineWiring.h"
 #include "server/app/ServerShell.h"
-#include "server/app/TerminationSignals.h"
+#include "platform/TerminationSignals.h"
 #include "server/app/login/CLoginDialog.h"
 
 #include <QApplication>

@@ -180,10 +180,12 @@ void CGsmChannel::HangUpModem(bool mayBeUp)
         }
     }
 
-    // Sent also when the modem never answered "+++"; its reply is not examined.
+    // Sent also when the modem never answered "+++"; its reply is not examined, but waited
+    // for (within the library's reply wait): the next dial reopens and purges the port at
+    // once, and an ATH the modem has not taken yet would be purged with it, the call left up.
     std::memcpy(command_.data(), AT_HANG_UP.data(), AT_HANG_UP.size());
     auto count = static_cast<std::uint16_t>(AT_HANG_UP.size());
-    env_.api->ReadWritePComm(env_.port, command_.data(), nullptr, &count);
+    env_.api->ReadWritePComm(env_.port, command_.data(), reply_.data(), &count);
     connected_ = false;
 }
 

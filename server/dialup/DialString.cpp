@@ -20,14 +20,24 @@ bool IsSafeDialString(std::string_view s, std::size_t max)
     return digit;
 }
 
-bool IsSafeGsmDialCommand(std::string_view text)
+std::string_view GsmDialCommandFault(std::string_view text)
 {
-    if (text.size() > GSM_DIAL_TEXT_MAX || text.size() < 2) return false;
-    if ((text[0] != 'A' && text[0] != 'a') || (text[1] != 'T' && text[1] != 't')) return false;
+    if (text.size() > GSM_DIAL_TEXT_MAX) return "longer than 254 characters";
     std::size_t p = 2;
     while (p < text.size() && text[p] == ' ') ++p;
-    if (p >= text.size() || (text[p] != 'D' && text[p] != 'd')) return false;
-    return IsSafeDialString(text.substr(p + 1), GSM_DIAL_TEXT_MAX);
+    if (text.size() < 2 || (text[0] != 'A' && text[0] != 'a') || (text[1] != 'T' && text[1] != 't') ||
+        p >= text.size() || (text[p] != 'D' && text[p] != 'd'))
+        return "no AT D dial command";
+    const std::string_view number = text.substr(p + 1);
+    for (char c : number)
+        if (!IsDialStringChar(c)) return "a character no dial string holds";
+    if (!IsSafeDialString(number, GSM_DIAL_TEXT_MAX)) return "no digit to dial";
+    return {};
+}
+
+bool IsSafeGsmDialCommand(std::string_view text)
+{
+    return GsmDialCommandFault(text).empty();
 }
 
 bool IsSafePhoneNumber(std::string_view number)

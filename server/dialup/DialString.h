@@ -22,5 +22,7 @@ bool IsSafeDialString(std::string_view s, std::size_t max);
 // True for a Dial cell: "AT" (any case), optional blanks, 'D' (any case), then a safe dial
 // string, GSM_DIAL_TEXT_MAX characters in all at most.
 bool IsSafeGsmDialCommand(std::string_view text);
+// Why a Dial cell is refused, in words for the error log; empty when it is safe.
+std::string_view GsmDialCommandFault(std::string_view text);
 // True for a phone number that may follow "ATD": a safe dial string of up to PHONE_NUMBER_MAX.
 bool IsSafePhoneNumber(std::string_view number);

@@ -55,9 +55,10 @@ int GsmChannels::Start()
     }
     const std::filesystem::path path = table_.path();
     tableCreated_ = tableLoaded_ = 0;
+    tableRefusals_.clear();
     if (!path.empty()) {
         tableCreated_ = CreateGsmTableFile(*table_.workbook, path);
-        tableLoaded_ = LoadGsmTable(*table_.workbook, path, *this);
+        tableLoaded_ = LoadGsmTable(*table_.workbook, path, *this, &tableRefusals_);
     }
     return 1;
 }

@@ -60,6 +60,7 @@ public:
     // The results of the last Start's table creation and loading (1, or 0 after an error).
     int TableCreated() const { return tableCreated_; }
     int TableLoaded() const { return tableLoaded_; }
+    std::vector<std::string> TableRefusals() const override { return tableRefusals_; }
 
     CGsmChannel& Channel(std::uint8_t node) { return channels_[node]; }
     const CGsmChannel& Channel(std::uint8_t node) const { return channels_[node]; }
@@ -110,6 +111,7 @@ private:
     Table table_;
     int tableCreated_ = 0;
     int tableLoaded_ = 0;
+    std::vector<std::string> tableRefusals_;
     GsmShellSlot shell_;
     PeloxPort* port_ = nullptr;
 

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class GsmRoad {
 public:
@@ -22,6 +24,8 @@ public:
     // the channels share and loads the GSM table. 1, or 0 when no port object can be made
     // (the engine then does not start).
     virtual int Start() { return 1; }
+    // The last Start's refused GSM table rows, one error log line each (node, row and why).
+    virtual std::vector<std::string> TableRefusals() const { return {}; }
 
     // The link thread's rules after a poll of a GSM node (one with a modem port):
     // after its event was stored (the pass then ends on this node, the scan does not move on);

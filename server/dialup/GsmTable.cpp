@@ -16,6 +16,8 @@ constexpr const char* DAYS[GSM_DAYS] = {"SUN", "MON", "TUE", "WED", "THU", "FRI"
 constexpr int TIME_COLUMNS = 5;
 constexpr int MAX_NODE = 255;
 constexpr int MAX_PORT = 255;
+// The sheet's first row holds the column names.
+constexpr std::size_t FIRST_DATA_ROW = 2;
 
 std::string DialColumn(int day, int slot)
 {
@@ -96,7 +98,8 @@ int CreateGsmTableFile(GsmWorkbook& workbook, const std::filesystem::path& path)
     return workbook.Create(path, GSM_TABLE_SHEET, GsmTableColumns(), rows) ? 1 : 0;
 }
 
-int LoadGsmTable(GsmWorkbook& workbook, const std::filesystem::path& path, GsmChannels& channels)
+int LoadGsmTable(GsmWorkbook& workbook, const std::filesystem::path& path, GsmChannels& channels,
+                 std::vector<std::string>* refusals)
 {
     std::vector<GsmRow> rows;
     const bool whole = workbook.ReadRows(path, GSM_TABLE_SHEET, rows);
@@ -104,12 +107,13 @@ int LoadGsmTable(GsmWorkbook& workbook, const std::filesystem::path& path, GsmCh
     struct Keyed {
         long node;
         const GsmRow* row;
+        std::size_t sheetRow;
     };
     std::vector<Keyed> ordered;
-    for (const GsmRow& row : rows) {
-        const auto node = WholeNumber(CellOf(row, "Node"));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto node = WholeNumber(CellOf(rows[i], "Node"));
         if (!node || *node < 0 || *node > MAX_NODE) continue;
-        ordered.push_back({*node, &row});
+        ordered.push_back({*node, &rows[i], i + FIRST_DATA_ROW});
     }
     std::stable_sort(ordered.begin(), ordered.end(), [](const Keyed& a, const Keyed& b) { return a.node < b.node; });
 
@@ -128,8 +132,12 @@ int LoadGsmTable(GsmWorkbook& workbook, const std::filesystem::path& path, GsmCh
         const GsmCell& dial = CellOf(*k.row, "Dial");
         const std::string text = dial.kind == GsmCell::Kind::Text ? dial.text : std::string();
         // What is sent to the modem unchanged must be one dial command and nothing else.
-        if (text.empty() || !IsSafeGsmDialCommand(text)) {
+        const std::string_view fault = text.empty() ? std::string_view() : GsmDialCommandFault(text);
+        if (text.empty() || !fault.empty()) {
             ch.SetModem(0, static_cast<std::int32_t>(k.node));
+            if (refusals && !fault.empty())
+                refusals->push_back("GSMTable row " + std::to_string(k.sheetRow) + ", node " + std::to_string(k.node) +
+                                    ": Dial refused (" + std::string(fault) + "); the node is no GSM node");
             continue;
         }
         ch.SetDialText(text);

@@ -29,6 +29,9 @@ int CreateGsmTableFile(GsmWorkbook& workbook, const std::filesystem::path& path)
 // whose ComPort is not 0 makes its node a GSM node with that port, its Dial text and its dial
 // times. Skipped are rows whose Node is empty, no whole number or outside 0..255, and rows
 // whose ComPort is outside 0..255 (an empty ComPort counts as 0). A row whose Dial is empty or
-// no safe dial command (DialString.h) leaves its node without a modem port. 1 when the whole
-// sheet was read; 0 after a read error, the rows before it being applied.
-int LoadGsmTable(GsmWorkbook& workbook, const std::filesystem::path& path, GsmChannels& channels);
+// no safe dial command (DialString.h) leaves its node without a modem port; for the latter a
+// line naming the sheet row (the header being row 1), the node and why goes to `refusals`
+// when given. 1 when the whole sheet was read; 0 after a read error, the rows before it
+// being applied.
+int LoadGsmTable(GsmWorkbook& workbook, const std::filesystem::path& path, GsmChannels& channels,
+                 std::vector<std::string>* refusals = nullptr);

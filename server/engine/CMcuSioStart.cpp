@@ -90,6 +90,8 @@ int CMcuSio::Start()
         events_ = std::make_shared<EventStoreSink>(EventStoreSettings::FromProfile(profile_), *clock_, *msgSemaphore_,
                                                    *share_, semaphoreWait_);
     errorLog_->Open(folder);
+    // A GSM row refused at load leaves its node a serial node: said once, here.
+    for (const std::string& refusal : gsm_->TableRefusals()) errorLog_->Insert(refusal);
     keepRunning_.store(true);
     return 1;
 }

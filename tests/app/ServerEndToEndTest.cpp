@@ -6,91 +6,21 @@
 #include "platform/NamedObject.h"
 #include "platform/Profile.h"
 #include "platform/WindowDirectory.h"
+#include "tests/support/SpawnedProgram.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
 
 #include <csignal>
-#include <fcntl.h>
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-extern char** environ;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
 
-// A program started with its output on a pipe; killed and reaped if still running at the end.
-class Program {
-public:
-    // `dropEnv`: variables of this process the program does not get.
-    Program(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-            const std::vector<std::string>& dropEnv = {})
-    {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&fa, out[1], STDERR_FILENO);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string v = *e;
-            bool dropped = false;
-            for (const auto& d : dropEnv) dropped |= v.rfind(d + "=", 0) == 0;
-            if (!dropped) env.push_back(v);
-        }
-        for (const auto& e : extraEnv) env.push_back(e);
-        std::vector<char*> argv, envp;
-        auto a = args;
-        for (auto& s : a) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        for (auto& s : env) envp.push_back(s.data());
-        envp.push_back(nullptr);
-        if (::posix_spawn(&pid_, a[0].c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&fa);
-        ::close(out[1]);
-        out_ = out[0];
-        ::fcntl(out_, F_SETFL, O_NONBLOCK);
-    }
-    ~Program()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0) ::close(out_);
-    }
-    bool Started() const { return pid_ > 0; }
-    pid_t Pid() const { return pid_; }
-    // What it printed so far.
-    const std::string& Output()
-    {
-        char buf[4096];
-        ssize_t n;
-        while ((n = ::read(out_, buf, sizeof buf)) > 0) text_.append(buf, static_cast<std::size_t>(n));
-        return text_;
-    }
-    // Its exit status once it ended within `limit`; -1 otherwise.
-    int WaitExit(std::chrono::milliseconds limit)
-    {
-        int status = 0;
-        const bool ended = testsupport::WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
-        if (!ended) return -1;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string text_;
-};
+using Program = testsupport::SpawnedProgram;
 
 std::uintmax_t MessageBytes(const fs::path& dir, bool& whole)
 {

@@ -8,35 +8,41 @@
 
 namespace {
 
-TEST(DialString, GsmDialCommands)
+TEST(DialString, GsmDialCommandsAndWhyOthersAreRefused)
 {
     const std::string digits254 = "ATD" + std::string(GSM_DIAL_TEXT_MAX - 3, '1');
+    const std::string CHARACTER = "a character no dial string holds";
+    const std::string NO_DIAL = "no AT D dial command";
+    const std::string NO_DIGIT = "no digit to dial";
     struct Case {
         std::string text;
-        bool safe;
+        std::string fault;   // empty: safe
     } cases[] = {
-        {"ATD0912345678", true},
-        {"atdt 02-2345 6789", true},
-        {"AT D+886912345678", true},
-        {"ATD*99#", true},
-        {"ATDW,0912345678", true},
-        {digits254, true},
-        {digits254 + "1", false},   // with CR LF it would not fit the command buffer
-        {"ATD0912345678;", false},  // a voice call, and a command could follow
-        {"ATD0912;+CMGD=1,4", false},
-        {"ATD0912345678\rATH", false},
-        {"ATD0912345678\n", false},
-        {std::string("ATD0912\0" "345", 11), false},
-        {"ATD09\x1b" "12", false},
-        {"ATH", false},
-        {"AT+CMGD=1,4", false},
-        {"ATD", false},
-        {"ATD,,,", false},   // no digit
-        {"D0912345678", false},
-        {"ATD0912\xE4\xB8\x8A", false},
-        {"", false},
+        {"ATD0912345678", ""},
+        {"atdt 02-2345 6789", ""},
+        {"AT D+886912345678", ""},
+        {"ATD*99#", ""},
+        {"ATDW,0912345678", ""},
+        {digits254, ""},
+        {digits254 + "1", "longer than 254 characters"},   // with CR LF it would not fit the command buffer
+        {"ATD0912345678;", CHARACTER},  // a voice call, and a command could follow
+        {"ATD0912;+CMGD=1,4", CHARACTER},
+        {"ATD0912345678\rATH", CHARACTER},
+        {"ATD0912345678\n", CHARACTER},
+        {std::string("ATD0912\0" "345", 11), CHARACTER},
+        {"ATD09\x1b" "12", CHARACTER},
+        {"ATH", NO_DIAL},
+        {"AT+CMGD=1,4", NO_DIAL},
+        {"ATD", NO_DIGIT},
+        {"ATD,,,", NO_DIGIT},
+        {"D0912345678", NO_DIAL},
+        {"ATD0912\xE4\xB8\x8A", CHARACTER},
+        {"", NO_DIAL},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsSafeGsmDialCommand(c.text), c.safe) << c.text.size() << ": " << c.text;
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsSafeGsmDialCommand(c.text), c.fault.empty()) << c.text.size() << ": " << c.text;
+        EXPECT_EQ(GsmDialCommandFault(c.text), c.fault) << c.text.size() << ": " << c.text;
+    }
 }
 
 TEST(DialString, PhoneNumbers)

@@ -129,6 +129,9 @@ TEST(GsmChannel, HangUpWhenTheModemAnswersTheEscape)
 
     rig.Node().HangUp();
     EXPECT_EQ(rig.comm->log, (std::vector<std::string>{"Raw", "R 100", W_ESCAPE, "R 100", W_ATH}));
+    // A dial that follows at once reopens and purges the port: an ATH not yet taken by the
+    // modem would be purged off the line and the call left up.
+    EXPECT_EQ(rig.comm->rawWritesWithoutReply, 0) << "ATH waits for the modem's answer";
     EXPECT_EQ(rig.sleeper->waits, (std::vector<milliseconds>{GSM_ESCAPE_GUARD, GSM_ESCAPE_CHECK_WAIT}));
     EXPECT_FALSE(rig.Node().Connected());
     EXPECT_EQ(rig.shell.Popups(), (std::vector<Popup>{{"GSM connection... ", "Hangup !"}}));

@@ -49,6 +49,7 @@ public:
     std::map<std::string, std::deque<Answer>> raw;
     std::function<std::vector<std::uint8_t>(const std::uint8_t*, std::size_t)> framed;
     std::vector<std::string> log;
+    int rawWritesWithoutReply = 0;   // raw requests sent with no reply buffer
     bool portObjects = true;
 
     void Script(const std::string& request, Answer answer) { raw[request].push_back(std::move(answer)); }
@@ -118,6 +119,7 @@ public:
         }
         const std::string text(reinterpret_cast<const char*>(request), n);
         log.push_back("W " + Shown(text));
+        if (!reply) ++rawWritesWithoutReply;
         if (!open_ || !reply) return 0;
         auto it = raw.find(text);
         if (it == raw.end() || it->second.empty()) return 0;

@@ -6,6 +6,8 @@
 #include "platform/NamedEvent.h"
 #include "platform/NamedObject.h"
 #include "platform/RuntimeDir.h"
+#include "server/dialup/GsmTable.h"
+#include "server/dialup/GsmWorkbookFile.h"
 #include "server/engine/ShareBlockDefaults.h"
 #include "tests/engine/CMcuSioTestPeer.h"
 #include "tests/engine/EngineRig.h"
@@ -268,6 +270,30 @@ TEST(EngineStart, RefusedStartsLeaveNothingOpen)
     std::filesystem::create_directory(folder + sub);
     rig.profile.WriteString("Files", "Path", folder + sub + "/");
     EXPECT_EQ(rig.Start(), 1);
+}
+
+// A GSM row whose Dial is refused leaves its node a serial node; the start says so once, in
+// the error workbook, after its start-up row.
+TEST(EngineStart, ARefusedGsmRowIsNamedInTheErrorLog)
+{
+    EngineRig rig;
+    rig.gsm = nullptr;   // the engine's own GSM road, reading GSMTable.xls from the data folder
+    auto row = [](double node, double port, const char* dial) {
+        GsmRow r;
+        r["Node"] = GsmCell::Number(node);
+        r["ComPort"] = GsmCell::Number(port);
+        r["Dial"] = GsmCell::Text(dial);
+        return r;
+    };
+    GsmWorkbookFile book;
+    ASSERT_TRUE(book.Create(rig.env.DataDir() / GSM_TABLE_FILE, GSM_TABLE_SHEET, GsmTableColumns(),
+                            {row(5, 3, "ATD0912345678"), row(7, 2, "ATD0912;+CMGD=1,4"), row(8, 0, "ATD;"),
+                             row(9, 3, "")}));
+    ASSERT_EQ(rig.Start(), 1);
+    EXPECT_EQ(rig.errorLog->rows,
+              (std::vector<std::string>{"537Server Startup",
+                                        "GSMTable row 3, node 7: Dial refused (a character no dial string holds); "
+                                        "the node is no GSM node"}));
 }
 
 TEST(EngineStart, SecondEngineIsRefusedAndTheFirstGoesOn)

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QtTest>
 
 #include <filesystem>
@@ -267,6 +268,43 @@ private slots:
                                            "ConfigPCommParity(9600,0)"}));
     }
 
+    // A dialog put away into the tray or minimised has no blinking cursor: the blink would
+    // repaint a window nobody sees twice a second.
+    void aDialogPutAwayHasNoBlinkingCursor()
+    {
+        auto server = platform::NamedSemaphore::Create("McuMsgServer");
+        const int flashTime = QApplication::cursorFlashTime();
+        QVERIFY(flashTime > 0);
+        Make("QRV", env->DataDir().string());
+        QVERIFY(dlg->Monitor().IsRunning());
+        QCOMPARE(QApplication::cursorFlashTime(), 0);
+        dlg->OnTrayMinMax();   // back on the screen
+        QCOMPARE(QApplication::cursorFlashTime(), flashTime);
+        dlg->showMinimized();
+        QTRY_COMPARE(QApplication::cursorFlashTime(), 0);
+        dlg->OnTrayMinMax();
+        QCOMPARE(QApplication::cursorFlashTime(), flashTime);
+    }
+
+    // The tray animation shows frames drawn once: a frame comes back as the same icon.
+    void trayAnimationReusesItsFrames()
+    {
+        Make();
+        QTest::mouseClick(Find<QPushButton>("buttonStartStop"), Qt::LeftButton);
+        QVERIFY(dlg->IsAnimating());
+        QTimer* animation = nullptr;
+        for (QTimer* t : dlg->findChildren<QTimer*>())
+            if (t->isActive() && t->interval() == 500) animation = t;
+        QVERIFY(animation);
+        std::vector<qint64> shown;
+        for (int step = 0; step < 8; ++step) {
+            QVERIFY(QMetaObject::invokeMethod(animation, "timeout"));
+            shown.push_back(dlg->TrayIcon()->icon().cacheKey());
+        }
+        for (std::size_t i = 4; i < shown.size(); ++i) QCOMPARE(shown[i], shown[i - 4]);
+        QVERIFY(shown[0] != shown[1]);
+    }
+
     void typedBoxTextThatNamesNoEntryMonitorsAt9600None()
     {
         Make();
@@ -332,6 +370,32 @@ private slots:
         QTRY_COMPARE(dlg->TrayIcon()->toolTip(), QString(TXT_TRAY_TIP));
         // The log stays empty: in QRV mode the bytes are records, not lines.
         QCOMPARE(LogText(), QString());
+    }
+
+    void qrvRecordsDroppedFromAFullQueueAreCountedInTheTrayTip()
+    {
+        auto server = platform::NamedSemaphore::Create("McuMsgServer");
+        auto busy = platform::NamedSemaphore::Open("McuMsgServer");
+        QVERIFY(server && busy && busy->TryWait());
+        Make("QRV", env->DataDir().string());
+        QVERIFY(dlg->Monitor().IsRunning());
+        // Again with a queue of two, three records coming while 537Server is busy.
+        QTest::mouseClick(Find<QPushButton>("buttonStartStop"), Qt::LeftButton);
+        dlg->Monitor().SetQrvQueueLimit(2);
+        std::string records;
+        for (int second : {1, 2, 3}) {
+            SimQrvRecord r;
+            r.second = second;
+            records += SimAlarmPanel::MakeRecord(r);
+        }
+        fake->QueueBatch({records.begin(), records.end()});
+        QTest::mouseClick(Find<QPushButton>("buttonStartStop"), Qt::LeftButton);
+        QVERIFY(dlg->Monitor().IsRunning());
+        QTRY_COMPARE(dlg->TrayIcon()->toolTip(), QString::asprintf(TXT_TRAY_RECORDS_LOST, 1ull));
+        busy->Release();
+        const auto file = MessageFile::PathFor(env->DataDir().string(), 2024, 5, 17);
+        QTRY_VERIFY(std::filesystem::exists(file) && std::filesystem::file_size(file) == 200);
+        QCOMPARE(dlg->TrayIcon()->toolTip(), QString::asprintf(TXT_TRAY_RECORDS_LOST, 1ull));   // still told
     }
 
     void endReleasesEverythingAndKeepsThePort()

@@ -100,7 +100,9 @@ TEST_F(RealLibraries, RawMonitorHandsOverEveryByteInOrder)
     StartMonitor({});
     std::string bytes(3000, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
-    panel.SetPace(5760);   // 57600 baud
+    // 9600 baud: a monitor thread held off for half a second by a loaded machine still finds
+    // less than its 512-byte read held (at 57,600 baud 90 ms would do; the benchmark runs that).
+    panel.SetPace(960);
     panel.Send(bytes);
     panel.Start();
     auto received = [&] {

@@ -392,13 +392,34 @@ TEST_F(Gateway, RecordsWaitWhileAnotherProcessHoldsTheSemaphoreThenGoInOrder)
     EXPECT_EQ(g.Stats().written, 3u);
 }
 
+// The message file may stay out of reach for hours (537Server holding the semaphore, a full
+// disk being cleared): a day of a panel printing a record every second is kept.
+TEST_F(Gateway, KeepsADayOfRecordsOfAPanelPrintingEverySecond)
+{
+    auto semaphore = platform::NamedSemaphore::Create(QRV_SEMAPHORE_NAME);
+    auto server = platform::NamedSemaphore::Open(QRV_SEMAPHORE_NAME);
+    ASSERT_TRUE(server && server->TryWait());
+    QrvGateway g(env.DataDir().string(), *semaphore, clock);
+    constexpr int DAY = 24 * 60 * 60;
+    int kept = 0;
+    for (int n = 1; n <= DAY; ++n) kept += g.Enqueue(Msg(n));
+    EXPECT_EQ(g.WriteQrvRecord(), 0);
+    EXPECT_EQ(kept, DAY);
+    EXPECT_EQ(g.Queued(), static_cast<std::size_t>(DAY));
+    EXPECT_EQ(g.Stats().droppedFull, 0u);
+}
+
+// Past the bound a record is dropped, counted and told.
 TEST_F(Gateway, QueueHasABound)
 {
     auto semaphore = platform::NamedSemaphore::Create(QRV_SEMAPHORE_NAME);
     QrvGateway g(env.DataDir().string(), *semaphore, clock, {}, 3);
+    std::vector<std::uint64_t> told;
+    g.SetDropNotice([&](std::uint64_t dropped) { told.push_back(dropped); });
     for (int n = 1; n <= 5; ++n) g.Enqueue(Msg(n));
     EXPECT_EQ(g.Queued(), 3u);
     EXPECT_EQ(g.Stats().droppedFull, 2u);
+    EXPECT_EQ(told, (std::vector<std::uint64_t>{1, 2}));
     while (g.WriteQrvRecord()) {
     }
     EXPECT_EQ(RecordNumbers(MessageFileOf(2024, 5, 17)), (std::vector<int>{1, 2, 3}));

@@ -19,6 +19,16 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         heldBack_.push_back(heldBack);
     }
+    void OnRecordsDropped(std::uint64_t droppedSoFar) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        dropped_ = droppedSoFar;
+    }
+    std::uint64_t Dropped() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return dropped_;
+    }
     std::vector<std::vector<std::uint8_t>> Batches() const
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -34,4 +44,5 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::vector<std::uint8_t>> batches_;
     std::vector<bool> heldBack_;
+    std::uint64_t dropped_ = 0;
 };

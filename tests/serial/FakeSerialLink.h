@@ -46,6 +46,7 @@ public:
     void SetDtr(bool) override {}
     void SetRts(bool) override {}
     void Purge() override;
+    void PurgeInput() override { Purge(); }   // nothing written is kept here anyway
     void Interrupt() override;
     long Write(const std::uint8_t* data, std::size_t n, std::chrono::milliseconds timeout) override;
     platform::ReadResult Read(std::uint8_t* buf, std::size_t max, const platform::ReadTimeouts& timeouts) override;

@@ -17,6 +17,7 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 using testsupport::FromHex;
@@ -183,6 +184,41 @@ TEST_F(PtyPort, ReadPCommHandsOverTheCapacityAndTellsWhatWasHeld)
     EXPECT_EQ(ReadPComm(port, buf, &count), 0) << "the other 88 bytes are gone";
     EXPECT_EQ(count, 0);
 }
+
+// A monitor hands frames over by polling, so a frame that follows another within a read
+// must wait for the next hand-over instead of being dropped with the verdict of the first.
+class PtyFramesBackToBack : public PtyPort, public testing::WithParamInterface<int> {};
+
+TEST_P(PtyFramesBackToBack, AreAllHandedOverInOrder)
+{
+    Answer(nullptr);
+    const std::vector<Bytes> frames = {kReplyNode1, FromHex("7E 02 FF FF"), kReplyNode2,
+                                       FromHex("7E 04 01 25 DB 01")};
+    const auto gap = std::chrono::milliseconds(GetParam());
+    if (gap.count() == 0) {
+        Bytes all;
+        for (const Bytes& f : frames) all.insert(all.end(), f.begin(), f.end());
+        controller->Send(all);
+    } else {
+        for (const Bytes& f : frames) {
+            controller->Send(f);
+            std::this_thread::sleep_for(gap);   // the gap on the line, not a wait for the port
+        }
+    }
+
+    std::vector<std::string> got;
+    WaitFor([&] {
+        std::uint8_t buf[512];
+        std::uint16_t count = sizeof buf;
+        if (ReadPComm(port, buf, &count) == 1) got.push_back(ToHex(buf, count));
+        return got.size() >= frames.size();
+    }, 3s);
+    std::vector<std::string> sent;
+    for (const Bytes& f : frames) sent.push_back(ToHex(f));
+    EXPECT_EQ(got, sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(GapMs, PtyFramesBackToBack, testing::Values(0, 5, 15));
 
 TEST_F(PtyPort, ConfigureSetsSpeedAndParityAndKeepsWhatItIsNotGiven)
 {

@@ -28,7 +28,7 @@ struct ParseCase {
     std::uint32_t status;
     std::string held;                  // hex of what the receive buffer holds
     std::uint64_t noise;
-    std::uint64_t ignored;
+    std::uint16_t following;           // bytes kept after the verdict for the next frame
 };
 
 // "7E 04 01 25 DB 01": node 1, poll; XOR = FF ^ 01 ^ 25 = DB, SUM = 01 + 25 + DB = 01.
@@ -69,7 +69,7 @@ TEST_P(ParseTable, FeedsChunks)
     EXPECT_EQ(rx.Status(), c.status);
     EXPECT_EQ(ToHex(rx.Data(), rx.Count()), c.held);
     EXPECT_EQ(rx.Stats().noiseBytes, c.noise);
-    EXPECT_EQ(rx.Stats().ignoredBytes, c.ignored);
+    EXPECT_EQ(rx.Following(), c.following);
 }
 
 INSTANTIATE_TEST_SUITE_P(Framed, ParseTable, testing::ValuesIn(kParseCases),
@@ -194,6 +194,31 @@ TEST(ReceiveState, HandOverCopiesAtMostTheCapacityAndTellsWhatWasHeld)
     std::fill(out.begin(), out.end(), 0xEE);
     EXPECT_EQ(rx.HandOver(out.data(), 4096), 10);
     EXPECT_EQ(out[10], 0xEE);
+}
+
+TEST(ReceiveState, FramesAfterAVerdictComeOutOneHandOverAtATimeAndAResetDropsThem)
+{
+    ReceiveState rx;
+    const auto line = FromHex("7E 02 FF FF 00 7E 04 01 25 DB 01 7E 00 55 7E 04");
+    rx.Feed(line.data(), 3);
+    rx.Feed(line.data() + 3, line.size() - 3);
+    std::uint8_t out[16];
+    ASSERT_EQ(rx.HandOver(out, sizeof out), 4);
+    EXPECT_EQ(ToHex(out, 4), "7E 02 FF FF");
+    EXPECT_EQ(rx.Status(), kParsed | SP_FRAME_OK) << "the next frame is parsed at once";
+    ASSERT_EQ(rx.HandOver(out, sizeof out), 6);
+    EXPECT_EQ(ToHex(out, 6), "7E 04 01 25 DB 01");
+    EXPECT_EQ(rx.Status(), kParsed | SP_FRAME_BAD | SP_XOR_ERROR) << "LEN 0 ends with the byte after it";
+    ASSERT_EQ(rx.HandOver(out, sizeof out), 2);
+    EXPECT_EQ(rx.Status(), kParsed) << "55 is noise, 7E 04 a frame still coming";
+    EXPECT_EQ(rx.Stats().noiseBytes, 2u);
+    const auto rest = FromHex("01 25 DB 01 7E 02");
+    rx.Feed(rest.data(), rest.size());
+    EXPECT_EQ(rx.Following(), 2);
+
+    rx.Reset();
+    EXPECT_EQ(rx.Following(), 0);
+    EXPECT_EQ(rx.HandOver(out, sizeof out), 0) << "a transaction starts afresh";
 }
 
 TEST(ReceiveState, EmptyHandOverChangesNothingAndAFullOneRestartsTheParser)

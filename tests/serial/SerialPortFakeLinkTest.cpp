@@ -66,6 +66,21 @@ TEST_F(FakePort, LineErrorEndsTheWaitAtOnceWithoutAFrame)
     EXPECT_EQ(script->purges, purgesBefore + 2) << "the transaction's purge, then the reader's";
 }
 
+// A write without a reply buffer reports 0 even when the reply is parsed before the call
+// returns (an instant far end, a caller preempted after its write).
+TEST_F(FakePort, WriteOnlyReportsNoReplyHoweverSoonOneComes)
+{
+    AnswerWith([this] {
+        script->PushBytes(FromHex("7E 04 01 03 FD 01"));
+        WaitFor([&] { return (port.Status() & SP_FRAME_OK) != 0; }, 2s);
+    });
+    const auto request = FromHex("01 25");
+    std::uint16_t count = 2;
+    EXPECT_EQ(ReadWritePComm(reinterpret_cast<PeloxPort*>(&port), request.data(), nullptr, &count), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_NE(port.Status() & SP_WRITTEN, 0u);
+}
+
 // A read that completed just as the transaction's purge came must not feed its bytes to the
 // parser after the reset: here they would start a frame that swallows the real reply.
 TEST_F(FakePort, BytesReadBeforeThePurgeNeverReachTheReply)

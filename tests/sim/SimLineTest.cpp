@@ -60,6 +60,8 @@ TEST_F(SimLineTest, PollWithoutEventIsAcknowledged)
     const auto frames = line.ReceivedFrames();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(ToHex(frames[0]), "7E 04 01 25 DB 01");
+    // The second trailer is counted a moment after the reply it follows has gone out.
+    ASSERT_TRUE(WaitFor([&] { return line.Stats().noiseBytes >= 2; }, REPLY_WAIT));
     const auto s = line.Stats();
     EXPECT_EQ(s.framesReceived, 2u);
     EXPECT_EQ(s.repliesSent, 2u);
@@ -126,6 +128,8 @@ TEST_F(SimLineTest, NoiseAndBadFramesAreIgnored)
     client->WriteHex("00 13 55 7E 04 01 25 DB 02 7E 01 7E 04 01");
     EXPECT_TRUE(client->Read(1, SILENCE_WAIT).empty());
     EXPECT_EQ(client->Exchange("25 DB 01 00"), ACK_1);
+    // The reply goes out with the SUM; the trailer behind it is counted a moment later.
+    ASSERT_TRUE(WaitFor([&] { return line.Stats().noiseBytes >= 4; }, REPLY_WAIT));
     const auto s = line.Stats();
     EXPECT_EQ(s.badFrames, 2u);
     EXPECT_EQ(s.noiseBytes, 4u) << "three leading bytes and the trailer";

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <unistd.h>
 
@@ -177,6 +178,37 @@ TEST_F(ErrorLogTest, ExistingFilesWithoutTheSheetOrNotAWorkbook)
             kept += e.path().filename().string().rfind("TCPError.xls.kept-", 0) == 0;
         EXPECT_EQ(kept, 1u) << c.name;
     }
+}
+
+// A node that cannot be reached logs rows for weeks: the start-up check reads the sheet's
+// header and the file's end only, so a workbook past the reader's bound starts as any other.
+// Its middle is left a hole: it is never read.
+TEST_F(ErrorLogTest, AWorkbookPastTheReadersBoundPassesTheStartUpCheck)
+{
+    auto log = Make();
+    ASSERT_EQ(log->CreateTcpErrorFile(Book()), 1);
+    std::string bytes;
+    {
+        std::ifstream in(Book(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t tailAt = bytes.rfind("  </Table>");
+    ASSERT_NE(tailAt, std::string::npos);
+    {
+        std::ofstream out(Book(), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(tailAt));
+        out.seekp(static_cast<std::streamoff>(platform::WORKBOOK_MAX_BYTES + 1));
+        out.write(bytes.data() + tailAt, static_cast<std::streamsize>(bytes.size() - tailAt));
+    }
+    const auto size = fs::file_size(Book());
+    ASSERT_GT(size, platform::WORKBOOK_MAX_BYTES);
+
+    EXPECT_EQ(platform::EnsureWorkbookSheet(Book(), TCP_ERROR_SHEET, {"Time", "Message"}),
+              platform::WorkbookEnsure::Present);
+    ASSERT_EQ(log->OpenErrorLog(TCP_ERROR_FILE, env.DataDir()), 1);
+    EXPECT_GT(fs::file_size(Book()), size) << "the start-up row is appended";
+    for (const auto& e : fs::directory_iterator(env.DataDir()))
+        EXPECT_EQ(e.path().filename().string().find(".kept-"), std::string::npos) << "nothing kept aside";
 }
 
 TEST_F(ErrorLogTest, RowsOfTwoThreadsStandInTheOrderOfTheirTimes)

@@ -57,6 +57,7 @@ public:
         log_.Add(LOG_RECEIVED, bytes.data(), bytes.size());
     }
     void OnRecordsHeldBack(bool) override {}
+    void OnRecordsDropped(std::uint64_t) override {}
     std::uint64_t Count() const
     {
         std::lock_guard<std::mutex> lock(mutex_);

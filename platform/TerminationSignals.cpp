@@ -1,4 +1,4 @@
-#include "server/app/TerminationSignals.h"
+#include "platform/TerminationSignals.h"
 
 #include <initializer_list>
 #include <cerrno>
