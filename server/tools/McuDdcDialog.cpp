@@ -1,5 +1,7 @@
 #include "server/tools/McuDdcDialog.h"
 
+#include "server/tools/QtBarSink.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -99,16 +101,7 @@ McuDdcDialog::McuDdcDialog(CMcuDDC& logic, const AppStrings& strings, QWidget* p
     connect(leave, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(leave);
 
-    QProgressBar* bar = bar_;
-    logic_.Progress().sink = [bar](int value, int maximum) {
-        QMetaObject::invokeMethod(
-            bar,
-            [bar, value, maximum] {
-                bar->setRange(0, maximum);
-                bar->setValue(value);
-            },
-            Qt::QueuedConnection);
-    };
+    logic_.Progress().sink = PostToBar(bar_);
     PushControls();
     QTimer::singleShot(0, this, [this] { Run([this] { logic_.OnInitDialog(); }, 1); });
 }

@@ -1,5 +1,7 @@
 #include "server/tools/McuNodeDialog.h"
 
+#include "server/tools/QtBarSink.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -96,17 +98,7 @@ McuNodeDialog::McuNodeDialog(CMCUNODE& logic, const AppStrings& strings, QWidget
     connect(leave, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(leave);
 
-    // Posted from the worker; dropped once the bar is gone.
-    QProgressBar* bar = bar_;
-    logic_.Progress().sink = [bar](int value, int maximum) {
-        QMetaObject::invokeMethod(
-            bar,
-            [bar, value, maximum] {
-                bar->setRange(0, maximum);
-                bar->setValue(value);
-            },
-            Qt::QueuedConnection);
-    };
+    logic_.Progress().sink = PostToBar(bar_);
     PushControls();
     QTimer::singleShot(0, this, [this] { RunRequests([this] { logic_.OnInitDialog(); }, 2); });
 }
