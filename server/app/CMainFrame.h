@@ -40,6 +40,7 @@
 #include <optional>
 #include <utility>
 
+class CLogin;
 class CXTTrayIconEx;
 class CVelmorDoc;
 class CVelmorView;
@@ -71,6 +72,8 @@ public:
         std::function<void()> exitProgram;       // ID_APP_EXIT: ends the message loop
         bool registerWindow = true;              // enter the window directory
         DialogCommandHandler dialogCommand;      // CommandAction::Dialog; none: the notice
+        CLogin* accounts = nullptr;              // the account editor's (theLogin)
+        std::function<void(const AccessLevels&)> setAccess;   // the rights dialog's OK
     };
 
     CMainFrame(CVelmorDoc& doc, Deps deps);

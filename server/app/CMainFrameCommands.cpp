@@ -58,12 +58,12 @@ void CMainFrame::OnCommand(int id)
     switch (info->action) {
     case CommandAction::None: return;
     case CommandAction::NotAvailable:
-    case CommandAction::ChangePassword:
     case CommandAction::Dial: NotAvailable(); return;
     case CommandAction::ChannelList: OnChannelListCommand(); return;
     case CommandAction::Dialog:
         if (!d_.dialogCommand ||
-            !d_.dialogCommand(id, {*d_.strings, *d_.engine, *d_.messages, *d_.files, *d_.profile, this}))
+            !d_.dialogCommand(id, {*d_.strings, *d_.engine, *d_.messages, *d_.files, *d_.profile, this, d_.login,
+                                   d_.accounts, d_.access, d_.setAccess}))
             NotAvailable();
         return;
     case CommandAction::LoginAgain: session_.OnLoginAgain(); return;

@@ -1,6 +1,7 @@
 // The network plan dialog and the reader tables' dialog under the offscreen platform: their
 // widgets from the logic, input back into it, the refusals, and every way out.
 
+#include "server/settings/AccountDialogs.h"
 #include "server/settings/ImportProgressDialog.h"
 #include "server/settings/McuPollDialog.h"
 #include "server/tools/CMcu537Dialog.h"
@@ -162,6 +163,59 @@ private slots:
             stoppedByRequest = true;
         });
         QVERIFY(stoppedByRequest.load());
+    }
+
+    // The account editor at levels 63 and 10: the combos follow the level, the password field
+    // never shows what is stored, a refused switch keeps the account; the rights dialog's OK.
+    void accountEditorAndRightsDialog()
+    {
+        Rig r;
+        AccountTable t = AccountTable::Defaults({"plome", "pw0", "kandrilowa", "pw1"});
+        t.SetLevel(2, 10);
+        t.SetName(2, "clerk");
+        {
+            CPassword logic(r.link, r.qtHost, t, 1);
+            logic.OnInitDialog();
+            PasswordDialog dlg(logic, r.strings, nullptr);
+            dlg.show();
+            QCOMPARE(dlg.windowTitle(), QString("使用者通行密碼設定"));
+            auto* account = Find<QComboBox>(dlg, IDC_ACCOUNT_COMBO);
+            auto* password = Find<QLineEdit>(dlg, IDC_PASSWORD_EDIT);
+            QVERIFY(account->isEnabled());
+            QCOMPARE(account->count(), 120);
+            QCOMPARE(Find<QComboBox>(dlg, IDC_LEVEL_COMBO)->currentText(), QString("63"));
+            QCOMPARE(password->text(), QString());
+            QCOMPARE(password->echoMode(), QLineEdit::Password);
+            Find<QLineEdit>(dlg, IDC_NAME_EDIT)->setText("clerks");
+            Choose(account, 2);
+            QCOMPARE(r.messages.shown.size(), 1);
+            QCOMPARE(r.messages.shown[0], QString("用戶名稱已經存在了"));
+            QCOMPARE(account->currentIndex(), 1);
+            QCOMPARE(Find<QLineEdit>(dlg, IDC_NAME_EDIT)->text(), QString("kandrilowa"));
+        }
+        {
+            CPassword logic(r.link, r.qtHost, t, 2);
+            logic.OnInitDialog();
+            PasswordDialog dlg(logic, r.strings, nullptr);
+            dlg.show();
+            QVERIFY(!Find<QComboBox>(dlg, IDC_ACCOUNT_COMBO)->isEnabled());
+            QVERIFY(!Find<QComboBox>(dlg, IDC_LEVEL_COMBO)->isEnabled());
+            QCOMPARE(Find<QComboBox>(dlg, IDC_LEVEL_COMBO)->currentText(), QString("10"));
+            Find<QLineEdit>(dlg, IDC_PASSWORD_EDIT)->setText("secret");
+            Find<QPushButton>(dlg, 1)->click();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            QCOMPARE(logic.Accounts().Password(2), std::string_view("secret"));
+        }
+        CAccess rights(r.link, r.qtHost, DefaultAccessLevels());
+        rights.OnInitDialog();
+        AccessDialog dlg(rights, r.strings, nullptr);
+        dlg.show();
+        QCOMPARE(dlg.windowTitle(), QString("操作權限"));
+        QCOMPARE(Find<QComboBox>(dlg, IDC_SETTINGS_LEVEL)->currentText(), QString("10"));
+        Find<QComboBox>(dlg, IDC_SETTINGS_LEVEL)->setCurrentIndex(11);
+        Find<QPushButton>(dlg, 1)->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(int(rights.Levels()[ACCESS_SETTINGS]), 11);
     }
 };
 
