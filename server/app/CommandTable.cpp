@@ -24,7 +24,7 @@ using E = EnableRule;
 // be pointed at any file by anyone; ID_CHANGE_PASSWORD needs an operator who logged in, so
 // nobody at the idle window can rewrite the accounts.
 constexpr std::array<CommandInfo, 33> kCommands = {{
-    {ID_SERIAL_PORT, "ID_SERIAL_PORT", S | T, E::SettingsLevel, A::NotAvailable},
+    {ID_SERIAL_PORT, "ID_SERIAL_PORT", S | T, E::SettingsLevel, A::Dialog},
     {ID_NETWORK_PLAN, "ID_NETWORK_PLAN", S | T, E::SettingsLevel, A::Dialog},
     {ID_537E_NODES_ON_318, "ID_537E_NODES_ON_318", S | T, E::Form0Settings, A::Dialog},
     {ID_318_NODE_ID, "ID_318_NODE_ID", S | T, E::Form0Settings, A::ChannelList},

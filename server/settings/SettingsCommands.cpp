@@ -5,6 +5,9 @@
 #include "server/app/DialogCommands.h"
 #include "server/settings/AccountCommands.h"
 #include "server/settings/AccountDialogs.h"
+#include "server/settings/CommSetDialog.h"
+#include "server/settings/CommSettings.h"
+#include "server/settings/CPassword.h"
 #include "server/settings/ImportProgressDialog.h"
 #include "server/settings/McuPoll.h"
 #include "server/settings/McuPollDialog.h"
@@ -30,6 +33,9 @@ bool RunDialogCommand(int id, const DialogCommandContext& c)
     host.Register(IDD_ACCESS, [&c](DialogLogic& logic, QWidget* parent) {
         return RunAccessDialog(static_cast<CAccess&>(logic), c.strings, parent);
     });
+    host.Register(IDD_COMM_SET, [&c](DialogLogic& logic, QWidget* parent) {
+        return RunCommSetDialog(static_cast<CCommSet&>(logic), c.strings, parent);
+    });
     EngineRequestLink link(c.engine);
     const std::filesystem::path dataFolder = c.profile.GetString(SEC_FILES, KEY_PATH);
     switch (id) {
@@ -42,6 +48,14 @@ bool RunDialogCommand(int id, const DialogCommandContext& c)
         OnImportMessageFile(c.engine, host, progress, dataFolder);
         return true;
     }
+    case ID_SERIAL_PORT:
+        if (!c.login || !c.access) return false;
+        if (c.login->CurrentLevel() < c.access()[ACCESS_SETTINGS]) {
+            host.ShowMessage(IDS_NO_RIGHT);
+            return true;
+        }
+        OnSerialPortSettings(c.engine, c.profile, link, host);
+        return true;
     case ID_CHANGE_PASSWORD:
         if (!c.accounts) return false;
         OnChangePassword(*c.accounts, link, host);
