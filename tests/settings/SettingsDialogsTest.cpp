@@ -2,6 +2,7 @@
 // widgets from the logic, input back into it, the refusals, and every way out.
 
 #include "server/settings/AccountDialogs.h"
+#include "server/settings/CommSetDialog.h"
 #include "server/settings/ImportProgressDialog.h"
 #include "server/settings/McuPollDialog.h"
 #include "server/tools/CMcu537Dialog.h"
@@ -14,10 +15,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QApplication>
 #include <QProgressBar>
+#include <QRadioButton>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 
@@ -216,6 +220,42 @@ private slots:
         Find<QPushButton>(dlg, 1)->click();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(int(rights.Levels()[ACCESS_SETTINGS]), 11);
+    }
+
+    // The communication settings: the modem's radio by its name, 8000 ms shown at the slider's
+    // end and kept by an OK without a move; a move reaches the interval text.
+    void commSettingsDialog()
+    {
+        Rig r;
+        {
+            CCommSet logic(r.link, r.qtHost, r.profile, {"Hayes Modem", 80, true, "/srv/", 0});
+            logic.OnInitDialog();
+            CommSetDialog dlg(logic, r.strings, nullptr);
+            dlg.show();
+            QCOMPARE(dlg.windowTitle(), QString("通訊埠設定"));
+            auto* modem = Find<QRadioButton>(dlg, COMM_LINK_RADIOS[COMM_CHOICE_MODEM]);
+            QCOMPARE(modem->text(), QString("Hayes Modem"));
+            QVERIFY(modem->isEnabled());
+            QVERIFY(Find<QRadioButton>(dlg, 1071)->isChecked());
+            QCOMPARE(Find<QSlider>(dlg, IDC_COMM_INTERVAL_SLIDER)->value(), 50);
+            QCOMPARE(Find<QLabel>(dlg, IDC_COMM_INTERVAL_TEXT)->text(), QString("5000ms"));
+            QVERIFY(Find<QLineEdit>(dlg, IDC_COMM_SERVER_FOLDER)->isReadOnly());
+            Find<QRadioButton>(dlg, 1074)->click();
+            Find<QPushButton>(dlg, 1)->click();
+            QCOMPARE(logic.Result().intervalPosition, 80);
+            QCOMPARE(logic.Result().linkChoice, COMM_CHOICE_SERVER);
+        }
+        CCommSet logic(r.link, r.qtHost, r.profile, {"", 5, false, "", COMM_CHOICE_MODEM});
+        logic.OnInitDialog();
+        CommSetDialog dlg(logic, r.strings, nullptr);
+        dlg.show();
+        auto* modem = Find<QRadioButton>(dlg, COMM_LINK_RADIOS[COMM_CHOICE_MODEM]);
+        QCOMPARE(modem->text(), QString("經由數據機"));
+        QVERIFY(!modem->isEnabled());
+        QVERIFY(modem->isChecked());
+        Find<QSlider>(dlg, IDC_COMM_INTERVAL_SLIDER)->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(Find<QLabel>(dlg, IDC_COMM_INTERVAL_TEXT)->text(), QString("1500ms"));
+        QCOMPARE(logic.Result().intervalPosition, 15);
     }
 };
 
