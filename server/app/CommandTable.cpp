@@ -42,7 +42,7 @@ constexpr std::array<CommandInfo, 33> kCommands = {{
     {ID_HANG_UP, "ID_HANG_UP", T, E::ModemBusy, A::HangUp},
     {ID_SAVE_NETWORK_PLAN, "ID_SAVE_NETWORK_PLAN", PLACE_FILE_MENU, E::SettingsLevel, A::Dialog},
     {ID_LOAD_NETWORK_PLAN, "ID_LOAD_NETWORK_PLAN", PLACE_FILE_MENU, E::LoadPlanSettings, A::Dialog},
-    {ID_ATTENDANCE_METHOD, "ID_ATTENDANCE_METHOD", S, E::SettingsLevel, A::NotAvailable},
+    {ID_ATTENDANCE_METHOD, "ID_ATTENDANCE_METHOD", S, E::SettingsLevel, A::Dialog},
     {ID_643E_649E_PARAMETERS, "ID_643E_649E_PARAMETERS", T, E::RdbSettings, A::Dialog},
     {ID_IMPORT_MESSAGE_FILE, "ID_IMPORT_MESSAGE_FILE", S, E::SettingsLevel, A::Dialog},
     {ID_BACKUP_RECORDS, "ID_BACKUP_RECORDS", PLACE_NONE, E::Never, A::None},

@@ -40,6 +40,7 @@ public:
     std::int32_t PollInterval() const override { return sio_.PollInterval(); }
     void SetPollInterval(std::int32_t ms) override { sio_.SetPollInterval(ms); }
     std::string ModemName() const override { return sio_.ModemName(); }
+    void SetEventBackup(bool on, const std::string& folder) override { sio_.SetEventBackup(on, folder); }
     bool UpdateDutyFile(const MessageRecord& record) override { return sio_.UpdateDutyFile(record); }
 
 private:

@@ -8,6 +8,7 @@
 #include "server/settings/CommSetDialog.h"
 #include "server/settings/CommSettings.h"
 #include "server/settings/CPassword.h"
+#include "server/settings/DutyTypeSelDialog.h"
 #include "server/settings/ImportProgressDialog.h"
 #include "server/settings/McuPoll.h"
 #include "server/settings/McuPollDialog.h"
@@ -36,6 +37,9 @@ bool RunDialogCommand(int id, const DialogCommandContext& c)
     host.Register(IDD_COMM_SET, [&c](DialogLogic& logic, QWidget* parent) {
         return RunCommSetDialog(static_cast<CCommSet&>(logic), c.strings, parent);
     });
+    host.Register(IDD_DUTY_TYPE_SEL, [&c](DialogLogic& logic, QWidget* parent) {
+        return RunDutyTypeSelDialog(static_cast<CDutyTypeSel&>(logic), c.strings, parent);
+    });
     EngineRequestLink link(c.engine);
     const std::filesystem::path dataFolder = c.profile.GetString(SEC_FILES, KEY_PATH);
     switch (id) {
@@ -49,12 +53,15 @@ bool RunDialogCommand(int id, const DialogCommandContext& c)
         return true;
     }
     case ID_SERIAL_PORT:
+    case ID_ATTENDANCE_METHOD:
         if (!c.login || !c.access) return false;
         if (c.login->CurrentLevel() < c.access()[ACCESS_SETTINGS]) {
             host.ShowMessage(IDS_NO_RIGHT);
-            return true;
+        } else if (id == ID_SERIAL_PORT) {
+            OnSerialPortSettings(c.engine, c.profile, link, host);
+        } else {
+            OnAttendanceMethod(c.engine, c.profile, link, host);
         }
-        OnSerialPortSettings(c.engine, c.profile, link, host);
         return true;
     case ID_CHANGE_PASSWORD:
         if (!c.accounts) return false;

@@ -166,6 +166,13 @@ struct FakeEngine final : AppEngine {
     std::int32_t PollInterval() const override { return pollInterval; }
     void SetPollInterval(std::int32_t ms) override { pollInterval = ms; }
     std::string ModemName() const override { return modemName; }
+    bool backupOn = false;
+    std::string backupFolder;
+    void SetEventBackup(bool on, const std::string& folder) override
+    {
+        backupOn = on;
+        backupFolder = folder;
+    }
     bool UpdateDutyFile(const MessageRecord& r) override
     {
         log.Add("engine.duty");

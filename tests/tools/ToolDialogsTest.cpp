@@ -125,6 +125,7 @@ struct ToolsEngine final : AppEngine {
     std::int32_t PollInterval() const override { return 500; }
     void SetPollInterval(std::int32_t) override {}
     std::string ModemName() const override { return {}; }
+    void SetEventBackup(bool, const std::string&) override {}
     bool UpdateDutyFile(const MessageRecord&) override { return false; }
 };
 
