@@ -3,6 +3,7 @@
 
 #include "server/settings/AccountDialogs.h"
 #include "server/settings/CommSetDialog.h"
+#include "server/settings/DutyTypeSelDialog.h"
 #include "server/settings/ImportProgressDialog.h"
 #include "server/settings/McuPollDialog.h"
 #include "server/tools/CMcu537Dialog.h"
@@ -23,6 +24,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
 
 #include <atomic>
@@ -256,6 +258,37 @@ private slots:
         Find<QSlider>(dlg, IDC_COMM_INTERVAL_SLIDER)->triggerAction(QAbstractSlider::SliderPageStepAdd);
         QCOMPARE(Find<QLabel>(dlg, IDC_COMM_INTERVAL_TEXT)->text(), QString("1500ms"));
         QCOMPARE(logic.Result().intervalPosition, 15);
+    }
+
+    // The attendance settings: "50,000" disabled and checked for 20000 users, the pickers in
+    // "HH:mm", the buttons captioned with the folder and program, 03:59 back as 239.
+    void attendanceSettingsDialog()
+    {
+        Rig r;
+        CDutyTypeSel::Values v;
+        v.dutyUsers = 20000;
+        v.dayStart = 239;
+        v.backupFolder = "/mnt/second/";
+        v.childProcess = "/opt/vigil/run";
+        CDutyTypeSel logic(r.link, r.qtHost, r.engine, r.profile, v);
+        logic.OnInitDialog();
+        DutyTypeSelDialog dlg(logic, r.strings, nullptr);
+        dlg.show();
+        QCOMPARE(dlg.windowTitle(), QString("考勤紀錄分析指定"));
+        auto* fifty = Find<QRadioButton>(dlg, DUTY_USERS_RADIOS[3]);
+        QCOMPARE(fifty->text(), QString("50,000"));
+        QVERIFY(!fifty->isEnabled());
+        QVERIFY(fifty->isChecked());
+        auto* day = Find<QTimeEdit>(dlg, IDC_DUTY_DAY_CHANGE);
+        QCOMPARE(day->displayFormat(), QString("HH:mm"));
+        QCOMPARE(day->time(), QTime(3, 59));
+        QCOMPARE(Find<QPushButton>(dlg, IDC_DUTY_BACKUP_FOLDER)->text(), QString("/mnt/second/"));
+        QCOMPARE(Find<QPushButton>(dlg, IDC_DUTY_CHILD_PROGRAM)->text(), QString("/opt/vigil/run"));
+        day->setTime(QTime(4, 30));
+        Find<QPushButton>(dlg, 1)->click();
+        QCOMPARE(logic.Result().dayStart, 270);
+        QCOMPARE(logic.Result().dutyUsers, 20000);
+        QCOMPARE(logic.Result().backupFolder, std::string("/mnt/second/"));
     }
 };
 

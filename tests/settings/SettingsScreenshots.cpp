@@ -9,6 +9,7 @@
 #include "server/app/ControllerNames.h"
 #include "server/settings/AccountDialogs.h"
 #include "server/settings/CommSetDialog.h"
+#include "server/settings/DutyTypeSelDialog.h"
 #include "server/settings/McuPollDialog.h"
 #include "server/tools/CMcu537Dialog.h"
 #include "server/tools/QtDialogHost.h"
@@ -134,6 +135,20 @@ int main(int argc, char** argv)
             CommSetDialog dialog(comm, strings, nullptr);
             dialog.show();
             if (!Grab(dialog, out + file)) rc = 1;
+        }
+        {
+            CDutyTypeSel::Values v;
+            v.dutyUsers = 20000;
+            v.clockCheck = true;
+            v.sync1 = 12 * 60;
+            v.backup = true;
+            v.backupFolder = "/mnt/backup/537/";
+            v.childProcess = "/opt/vigil/bin/vigil-client";
+            CDutyTypeSel duty(link, host, engine, profile, v);
+            duty.OnInitDialog();
+            DutyTypeSelDialog dialog(duty, strings, nullptr);
+            dialog.show();
+            if (!Grab(dialog, out + "/attendance-settings.png")) rc = 1;
         }
     }
     std::error_code ec;
