@@ -1,7 +1,5 @@
 #include "server/engine/EventStore.h"
 
-#include <atomic>
-
 #include "records/CCalendar.h"
 #include "records/ErrorMessageFile.h"
 #include "server/engine/EventRingWriter.h"
@@ -9,6 +7,7 @@
 #include "platform/PathJoin.h"
 #include "platform/RuntimeDir.h"
 
+#include <atomic>
 #include <utility>
 
 namespace {

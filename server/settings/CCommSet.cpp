@@ -6,10 +6,16 @@
 #include <cctype>
 #include <cstdio>
 
-int CommChoiceOfPort(std::string_view port)
+std::string CommPortUpper(std::string_view port)
 {
     std::string up(port);
     std::transform(up.begin(), up.end(), up.begin(), [](unsigned char c) { return std::toupper(c); });
+    return up;
+}
+
+int CommChoiceOfPort(std::string_view port)
+{
+    const std::string up = CommPortUpper(port);
     if (up.size() == 4 && up.starts_with("COM") && up[3] >= '1' && up[3] <= '7') return up[3] - '1';
     if (up == "SERV") return COMM_CHOICE_SERVER;
     return COMM_CHOICE_MODEM;

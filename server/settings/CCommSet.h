@@ -32,6 +32,8 @@ inline constexpr std::string_view COMM_FOLDER_TITLE = "Select History File Direc
 // The radio of a Comm/Port value, compared in upper case: COM1..COM6 → 0..5, COM7 → 6,
 // SERV → 8, anything else (a modem name, empty) → 7.
 int CommChoiceOfPort(std::string_view port);
+// A port text as it is compared and written: upper case.
+std::string CommPortUpper(std::string_view port);
 // "%4dms" of a slider position.
 std::string CommIntervalText(int position);
 

@@ -9,6 +9,7 @@
 // splitting a character; text CP950 cannot encode (or a control character) is refused.
 
 #include "server/app/login/AccountTable.h"
+#include "server/settings/SettingsStrings.h"
 #include "server/tools/DialogLogic.h"
 
 #include <cstdint>
@@ -21,9 +22,6 @@ inline constexpr int IDC_NAME_EDIT = 1251;
 inline constexpr int IDC_LEVEL_COMBO = 1253;
 inline constexpr int IDC_ACCOUNT_COMBO = 1254;
 
-inline constexpr int IDS_USER_NAME_EXISTS = 10039;   // "用戶名稱已經存在了"
-inline constexpr int IDS_NO_RIGHT = 12301;           // the opener lacks the command's right
-inline constexpr int IDS_TEXT_NOT_CP950 = 12302;     // a name or password CP950 cannot hold
 
 // The CP950 bytes of text typed into an account field; nullopt when CP950 lacks a character of
 // it or it holds a control character.

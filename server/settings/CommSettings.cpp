@@ -5,16 +5,9 @@
 #include "server/tools/PlanFieldsWriter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace {
-
-std::string Upper(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-    return s;
-}
 
 // Nodes 0 to 254 (255 is the relay's own address).
 bool AnyNodePolled(AppEngine& engine)
@@ -73,8 +66,8 @@ void ApplyCommSettings(const CCommSet::Values& chosen, AppEngine& engine, platfo
     } else {
         port = "COM" + std::to_string(chosen.linkChoice + 1);
     }
-    port = Upper(port);
-    if (port == Upper(profile.GetString(SEC_COMM, KEY_PORT))) return;
+    port = CommPortUpper(port);
+    if (port == CommPortUpper(profile.GetString(SEC_COMM, KEY_PORT))) return;
 
     PauseGuard pause(engine);
     if (!pause.Quiet()) {
