@@ -38,3 +38,10 @@ AccessFileResult LoadAccessFile(const std::filesystem::path& path, AccessLevels&
     const std::string bytes(reinterpret_cast<const char*>(levels.data()), levels.size());
     return platform::ReplaceFileAtomically(path, bytes) ? AccessFileResult::Defaulted : AccessFileResult::WriteFailed;
 }
+
+bool SaveAccessFile(const std::filesystem::path& path, const AccessLevels& levels)
+{
+    if (path.empty() || !path.has_filename()) return false;
+    const std::string bytes(reinterpret_cast<const char*>(levels.data()), levels.size());
+    return platform::ReplaceFileAtomically(path, bytes, 0600);
+}

@@ -28,3 +28,7 @@ enum class AccessFileResult {
 // The start-up's load of the rights file at `path` into `levels` (defaults whenever it is not
 // exactly 80 bytes). User-interface thread.
 AccessFileResult LoadAccessFile(const std::filesystem::path& path, AccessLevels& levels);
+
+// The rights dialog's save: the 80 bytes to `path` through a temporary file renamed over it,
+// owner-only. False when there is no name or it could not be written (the file is as it was).
+bool SaveAccessFile(const std::filesystem::path& path, const AccessLevels& levels);

@@ -60,6 +60,17 @@ public:
     virtual void SetPlanChanged() = 0;
     virtual bool PollOn() const = 0;
     virtual void SetPollOn(bool on) = 0;
+
+    // --- The communication settings ---
+    // The poll interval in milliseconds, read by the link thread's next pass.
+    virtual std::int32_t PollInterval() const = 0;
+    virtual void SetPollInterval(std::int32_t ms) = 0;
+    // The installed modem's name as OpenLink found it; empty when there is none.
+    virtual std::string ModemName() const = 0;
+
+    // --- The attendance and system settings ---
+    // The backup copy of the message files for the next record written.
+    virtual void SetEventBackup(bool on, const std::string& folder) = 0;
     // The record applied to the attendance file of its date (the engine's event store), while
     // the link thread is paused. True when applied.
     virtual bool UpdateDutyFile(const MessageRecord& record) = 0;

@@ -40,6 +40,7 @@
 #include <optional>
 #include <utility>
 
+class CLogin;
 class CXTTrayIconEx;
 class CVelmorDoc;
 class CVelmorView;
@@ -71,6 +72,8 @@ public:
         std::function<void()> exitProgram;       // ID_APP_EXIT: ends the message loop
         bool registerWindow = true;              // enter the window directory
         DialogCommandHandler dialogCommand;      // CommandAction::Dialog; none: the notice
+        CLogin* accounts = nullptr;              // the account editor's (theLogin)
+        std::function<void(const AccessLevels&)> setAccess;   // the rights dialog's OK
     };
 
     CMainFrame(CVelmorDoc& doc, Deps deps);
@@ -134,6 +137,8 @@ private:
     void OnWindowMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam);
     void OnShowPopup();
     void OnChannelListCommand(int id);
+    // What a dialog command above the shell gets (the ChannelList for the commands that read it).
+    DialogCommandContext CommandContext(std::vector<std::uint8_t> channelList);
     void NotAvailable();
     void ActivateFromOutside();
     void QueueStateChange(std::optional<bool> minimised);

@@ -17,6 +17,12 @@ void CMainFrame::NotAvailable()
     d_.messages->Show(Text(std::to_string(IDS_NOT_AVAILABLE)));
 }
 
+DialogCommandContext CMainFrame::CommandContext(std::vector<std::uint8_t> channelList)
+{
+    return {*d_.strings, *d_.engine,  *d_.messages, *d_.files,  *d_.profile, this,
+            std::move(channelList), d_.login, d_.accounts, d_.access, d_.setAccess};
+}
+
 void CMainFrame::OnChannelListCommand(int id)
 {
     const auto list = ReadChannelList([this](std::size_t len, auto request, auto reply) {
@@ -26,8 +32,7 @@ void CMainFrame::OnChannelListCommand(int id)
         d_.messages->Show(Text(std::to_string(IDS_COMM_ERROR)));
         return;
     }
-    if (!d_.dialogCommand ||
-        !d_.dialogCommand(id, {*d_.strings, *d_.engine, *d_.messages, *d_.files, *d_.profile, this, *list}))
+    if (!d_.dialogCommand || !d_.dialogCommand(id, CommandContext(*list)))
         NotAvailable();   // the program was linked without this tool
 }
 
@@ -60,12 +65,11 @@ void CMainFrame::OnCommand(int id)
     switch (info->action) {
     case CommandAction::None: return;
     case CommandAction::NotAvailable:
-    case CommandAction::ChangePassword:
     case CommandAction::Dial: NotAvailable(); return;
     case CommandAction::ChannelList: OnChannelListCommand(id); return;
     case CommandAction::Dialog:
         if (!d_.dialogCommand ||
-            !d_.dialogCommand(id, {*d_.strings, *d_.engine, *d_.messages, *d_.files, *d_.profile, this, {}}))
+            !d_.dialogCommand(id, CommandContext({})))
             NotAvailable();
         return;
     case CommandAction::LoginAgain: session_.OnLoginAgain(); return;

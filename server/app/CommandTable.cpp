@@ -24,7 +24,7 @@ using E = EnableRule;
 // be pointed at any file by anyone; ID_CHANGE_PASSWORD needs an operator who logged in, so
 // nobody at the idle window can rewrite the accounts.
 constexpr std::array<CommandInfo, 33> kCommands = {{
-    {ID_SERIAL_PORT, "ID_SERIAL_PORT", S | T, E::SettingsLevel, A::NotAvailable},
+    {ID_SERIAL_PORT, "ID_SERIAL_PORT", S | T, E::SettingsLevel, A::Dialog},
     {ID_NETWORK_PLAN, "ID_NETWORK_PLAN", S | T, E::SettingsLevel, A::Dialog},
     {ID_537E_NODES_ON_318, "ID_537E_NODES_ON_318", S | T, E::Form0Settings, A::Dialog},
     {ID_318_NODE_ID, "ID_318_NODE_ID", S | T, E::Form0Settings, A::ChannelList},
@@ -33,16 +33,16 @@ constexpr std::array<CommandInfo, 33> kCommands = {{
     {ID_EDIT_IO_POINTS, "ID_EDIT_IO_POINTS", S | T, E::Form0Settings, A::ChannelList},
     {ID_RDB_SETTINGS, "ID_RDB_SETTINGS", S | T, E::RdbSettings, A::NotAvailable},
     {ID_LOGIN_AGAIN, "ID_LOGIN_AGAIN", H | T, E::Always, A::LoginAgain},
-    {ID_CHANGE_PASSWORD, "ID_CHANGE_PASSWORD", H, E::OperatorLoggedIn, A::ChangePassword},
+    {ID_CHANGE_PASSWORD, "ID_CHANGE_PASSWORD", H, E::OperatorLoggedIn, A::Dialog},
     {ID_316_PARAMETERS, "ID_316_PARAMETERS", PLACE_NONE, E::Not316Form1Settings, A::NotAvailable},
     {ID_CONNECTION_VIEW, "ID_CONNECTION_VIEW", R | T, E::ConnectionViewLevel, A::NotAvailable},
     {ID_CALL_TIME, "ID_CALL_TIME", PLACE_NONE, E::Always, A::None},
-    {ID_OPERATION_RIGHTS, "ID_OPERATION_RIGHTS", H, E::RightsLevel, A::NotAvailable},
+    {ID_OPERATION_RIGHTS, "ID_OPERATION_RIGHTS", H, E::RightsLevel, A::Dialog},
     {ID_DIAL, "ID_DIAL", T, E::ModemIdle, A::Dial},
     {ID_HANG_UP, "ID_HANG_UP", T, E::ModemBusy, A::HangUp},
     {ID_SAVE_NETWORK_PLAN, "ID_SAVE_NETWORK_PLAN", PLACE_FILE_MENU, E::SettingsLevel, A::Dialog},
     {ID_LOAD_NETWORK_PLAN, "ID_LOAD_NETWORK_PLAN", PLACE_FILE_MENU, E::LoadPlanSettings, A::Dialog},
-    {ID_ATTENDANCE_METHOD, "ID_ATTENDANCE_METHOD", S, E::SettingsLevel, A::NotAvailable},
+    {ID_ATTENDANCE_METHOD, "ID_ATTENDANCE_METHOD", S, E::SettingsLevel, A::Dialog},
     {ID_643E_649E_PARAMETERS, "ID_643E_649E_PARAMETERS", T, E::RdbSettings, A::Dialog},
     {ID_IMPORT_MESSAGE_FILE, "ID_IMPORT_MESSAGE_FILE", S, E::SettingsLevel, A::Dialog},
     {ID_BACKUP_RECORDS, "ID_BACKUP_RECORDS", PLACE_NONE, E::Never, A::None},

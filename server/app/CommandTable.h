@@ -46,7 +46,6 @@ enum class CommandAction {
     Dialog,           // its dialog lives above the shell (DialogCommands.h)
     ChannelList,      // the network controller's channel list first, then the dialog
     LoginAgain,
-    ChangePassword,
     SyncClocks,
     Dial,
     HangUp,

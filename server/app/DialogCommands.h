@@ -4,6 +4,7 @@
 // settings library defines; without it (the frame's own tests) the frame shows its notice.
 
 #include "platform/Profile.h"
+#include "server/app/AccessLevels.h"
 #include "server/app/AppEngine.h"
 #include "server/app/FilePicker.h"
 #include "server/app/ShellMessages.h"
@@ -13,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+class CLogin;
+class LoginService;
 class QWidget;
 
 struct DialogCommandContext {
@@ -25,6 +28,12 @@ struct DialogCommandContext {
     // The ChannelList, for the commands that read it first (CommandAction::ChannelList); else
     // empty.
     std::vector<std::uint8_t> channelList;
+    // The rights commands' own: the current user, the accounts (theLogin), the application's
+    // rights in force and their change (none: those commands are not run).
+    const LoginService* login = nullptr;
+    CLogin* accounts = nullptr;
+    std::function<AccessLevels()> access;
+    std::function<void(const AccessLevels&)> setAccess;
 };
 
 // True when it ran command `id`.

@@ -18,6 +18,8 @@ public:
     virtual QString SaveFileName(QWidget* parent, const QString& filter, const QString& suggested) = 0;
     // The print dialog over `printer`; true when the user chose to print.
     virtual bool ChoosePrinter(QWidget* parent, QPrinter& printer) = 0;
+    // The folder chosen under `title`, starting at `start`; empty when cancelled.
+    virtual QString FolderName(QWidget* parent, const QString& title, const QString& start) = 0;
 };
 
 class QtFilePicker final : public FilePicker {
@@ -25,6 +27,7 @@ public:
     QString OpenFileName(QWidget* parent, const QString& filter) override;
     QString SaveFileName(QWidget* parent, const QString& filter, const QString& suggested) override;
     bool ChoosePrinter(QWidget* parent, QPrinter& printer) override;
+    QString FolderName(QWidget* parent, const QString& title, const QString& start) override;
 };
 
 // Answers from what the test set in advance: the next file names in order (none left: cancelled)
@@ -33,6 +36,7 @@ class RecordingFilePicker final : public FilePicker {
 public:
     QString OpenFileName(QWidget*, const QString& filter) override { return Next(filter); }
     QString SaveFileName(QWidget*, const QString& filter, const QString&) override { return Next(filter); }
+    QString FolderName(QWidget*, const QString&, const QString&) override { return Next(QString()); }
     bool ChoosePrinter(QWidget*, QPrinter&) override
     {
         ++printDialogs;

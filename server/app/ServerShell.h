@@ -20,6 +20,7 @@ public:
         bool registerWindow = true;
         FilePicker* files = nullptr;         // none: the real file and print dialogs
         DialogCommandHandler dialogCommand;  // the commands whose dialogs live above the shell
+        CLogin* accounts = nullptr;          // the account editor's (theLogin)
     };
 
     explicit ServerShell(Deps deps) : d_(std::move(deps)) {}

@@ -38,6 +38,10 @@ public:
     void SetPlanChanged() override { sio_.SetPlanChanged(); }
     bool PollOn() const override { return sio_.PollOn(); }
     void SetPollOn(bool on) override { sio_.SetPollOn(on); }
+    std::int32_t PollInterval() const override { return sio_.PollInterval(); }
+    void SetPollInterval(std::int32_t ms) override { sio_.SetPollInterval(ms); }
+    std::string ModemName() const override { return sio_.ModemName(); }
+    void SetEventBackup(bool on, const std::string& folder) override { sio_.SetEventBackup(on, folder); }
     bool UpdateDutyFile(const MessageRecord& record) override { return sio_.UpdateDutyFile(record); }
 
 private:

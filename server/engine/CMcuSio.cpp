@@ -128,3 +128,8 @@ bool CMcuSio::UpdateDutyFile(const MessageRecord& record)
 {
     return share_ && events_->UpdateDutyFile(record);
 }
+
+void CMcuSio::SetEventBackup(bool on, const std::string& folder)
+{
+    if (share_ && events_) events_->SetBackup(on, folder);
+}

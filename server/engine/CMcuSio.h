@@ -245,6 +245,9 @@ public:
     // store (the message import, while the link thread is paused). False when the engine is
     // not started, has no store of its own, or the record was not applied.
     bool UpdateDutyFile(const MessageRecord& record);
+    // The backup copy's switch and folder handed to the engine's event store; nothing when the
+    // engine is not started. User-interface thread.
+    void SetEventBackup(bool on, const std::string& folder);
 
     // --- Roads ---
 

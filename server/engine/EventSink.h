@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 struct MessageRecord;
 
@@ -50,6 +51,9 @@ public:
     // date. User-interface thread, while the link thread is paused. True when applied; a
     // sink without attendance files applies nothing.
     virtual bool UpdateDutyFile(const MessageRecord&) { return false; }
+    // The backup copy's switch and folder (the attendance settings' OK and folder button):
+    // the next record uses them. Any thread; a sink without message files ignores it.
+    virtual void SetBackup(bool /*on*/, const std::string& /*folder*/) {}
 };
 
 // No store yet: nothing is stored, so nothing is deleted from the controllers.

@@ -7,6 +7,7 @@
 #include "platform/PathJoin.h"
 #include "platform/RuntimeDir.h"
 
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -153,6 +154,17 @@ bool EventStore::WriteSystemRecord(std::uint8_t node, std::uint8_t code)
     return ok;
 }
 
+namespace {
+
+// The attendance words of the block, which the settings dialog writes while the link thread
+// reads them: one aligned word each, read whole.
+int ShareWord(std::int32_t& word)
+{
+    return std::atomic_ref<std::int32_t>(word).load(std::memory_order_relaxed);
+}
+
+} // namespace
+
 bool EventStore::UpdateDutyFile(const MessageRecord& r)
 {
     if (!IsAttendanceCode(r[1]) || (r[15] & 0x01) != 0) return false;
@@ -164,11 +176,11 @@ bool EventStore::UpdateDutyFile(const MessageRecord& r)
     // The reader road has no date check: such a date names no attendance file.
     if (month < 1 || month > 12 || day < 1 || day > 31) return false;
 
-    if (hour * 60 + minute < share_.dayStart) {
+    if (hour * 60 + minute < ShareWord(share_.dayStart)) {
         CCalendar().PrevDay(month, day, year);
         hour += 24;
     }
-    const int users = share_.dutyUsers;
+    const int users = ShareWord(share_.dutyUsers);
     if (users < 1 || users > DUTY_MAX_USERS) return false;
     const auto s = CurrentSettings();
     if (s->dataFolder.empty()) return false;
@@ -186,7 +198,7 @@ bool EventStore::UpdateDutyFile(const MessageRecord& r)
 
 void EventStore::UpdateDutyRecord(int minutes, DutyRecord& r, int dutyType) const
 {
-    ::UpdateDutyRecord(r, minutes, dutyType, share_.dutyMethod);
+    ::UpdateDutyRecord(r, minutes, dutyType, ShareWord(share_.dutyMethod));
 }
 
 bool EventStore::ConvertDutyFile(DutyFile& file, int users) const

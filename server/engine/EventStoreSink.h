@@ -33,6 +33,13 @@ public:
         store_.DeleteAnswered(UnacknowledgedDeletes::Reader(controller, sub), acknowledged);
     }
     bool UpdateDutyFile(const MessageRecord& r) override { return store_.UpdateDutyFile(r); }
+    void SetBackup(bool on, const std::string& folder) override
+    {
+        EventStoreSettings s = store_.Settings();
+        s.backup = on;
+        s.backupFolder = folder;
+        store_.SetSettings(s);
+    }
 
     EventStore& Store() { return store_; }
 

@@ -10,3 +10,6 @@ inline constexpr int IDS_IMPORT_NAME_REFUSED = 12003;  // "%s": not a daily mess
 inline constexpr int IDS_IMPORT_STOPPED = 12004;       // "%s" of "%s" records imported
 inline constexpr int IDS_IMPORT_PROGRESS = 12006;      // the progress dialog: "%s" of "%s"
 inline constexpr int IDS_CANNOT_READ_FILE = 12007;     // "%s"
+inline constexpr int IDS_USER_NAME_EXISTS = 10039;     // "用戶名稱已經存在了"
+inline constexpr int IDS_NO_RIGHT = 12301;             // the opener lacks the command's right
+inline constexpr int IDS_TEXT_NOT_CP950 = 12302;       // a name or password CP950 cannot hold

@@ -22,6 +22,9 @@ public:
     // The file chosen to open or save under, filter as "FP(*.fpd)"; empty when cancelled.
     virtual std::string OpenFileName(std::string_view filter) = 0;
     virtual std::string SaveFileName(std::string_view filter, std::string_view suggested) = 0;
+    // The folder chosen under `title` (the window's title, no text of the tables), starting at
+    // `start`; empty when cancelled.
+    virtual std::string FolderName(std::string_view title, std::string_view start) = 0;
 };
 
 // "%s" of `text` replaced by `args` in order; a "%s" without an argument stays.

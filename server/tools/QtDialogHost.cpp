@@ -34,6 +34,14 @@ std::string QtDialogHost::SaveFileName(std::string_view filter, std::string_view
         .toStdString();
 }
 
+std::string QtDialogHost::FolderName(std::string_view title, std::string_view start)
+{
+    return files_
+        .FolderName(Front(), QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
+                    QString::fromUtf8(start.data(), static_cast<qsizetype>(start.size())))
+        .toStdString();
+}
+
 QWidget* QtDialogHost::Front() const
 {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;

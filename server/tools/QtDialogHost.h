@@ -29,6 +29,7 @@ public:
     bool RunDialog(DialogLogic& logic) override;
     std::string OpenFileName(std::string_view filter) override;
     std::string SaveFileName(std::string_view filter, std::string_view suggested) override;
+    std::string FolderName(std::string_view title, std::string_view start) override;
 
 private:
     QWidget* Front() const;

@@ -36,6 +36,7 @@ public:
     }
     std::string OpenFileName(std::string_view) override { return Next(); }
     std::string SaveFileName(std::string_view, std::string_view) override { return Next(); }
+    std::string FolderName(std::string_view, std::string_view) override { return Next(); }
 
     // The ids of the messages shown, in order.
     std::vector<int> MessageIds() const

@@ -190,3 +190,11 @@ std::string RequestRunner::RunnerHost::SaveFileName(std::string_view filter, std
     r_.OnUi([&] { name = inner_.SaveFileName(filter, suggested); });
     return name;
 }
+
+std::string RequestRunner::RunnerHost::FolderName(std::string_view title, std::string_view start)
+{
+    if (!r_.OnWorker()) return inner_.FolderName(title, start);
+    std::string name;
+    r_.OnUi([&] { name = inner_.FolderName(title, start); });
+    return name;
+}

@@ -78,6 +78,7 @@ private:
         bool RunDialog(DialogLogic& logic) override;
         std::string OpenFileName(std::string_view filter) override;
         std::string SaveFileName(std::string_view filter, std::string_view suggested) override;
+        std::string FolderName(std::string_view title, std::string_view start) override;
 
     private:
         RequestRunner& r_;

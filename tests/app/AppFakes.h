@@ -163,6 +163,18 @@ struct FakeEngine final : AppEngine {
     void SetPlanChanged() override { planChanged = true; }
     bool PollOn() const override { return pollOn; }
     void SetPollOn(bool on) override { pollOn = on; }
+    std::int32_t pollInterval = 500;
+    std::string modemName;
+    std::int32_t PollInterval() const override { return pollInterval; }
+    void SetPollInterval(std::int32_t ms) override { pollInterval = ms; }
+    std::string ModemName() const override { return modemName; }
+    bool backupOn = false;
+    std::string backupFolder;
+    void SetEventBackup(bool on, const std::string& folder) override
+    {
+        backupOn = on;
+        backupFolder = folder;
+    }
     bool UpdateDutyFile(const MessageRecord& r) override
     {
         log.Add("engine.duty");

@@ -84,6 +84,10 @@ struct GuiEngine final : AppEngine {
     void SetPlanChanged() override {}
     bool PollOn() const override { return true; }
     void SetPollOn(bool) override {}
+    std::int32_t PollInterval() const override { return 500; }
+    void SetPollInterval(std::int32_t) override {}
+    std::string ModemName() const override { return {}; }
+    void SetEventBackup(bool, const std::string&) override {}
     bool UpdateDutyFile(const MessageRecord&) override { return false; }
 };
 

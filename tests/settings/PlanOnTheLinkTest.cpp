@@ -5,6 +5,7 @@
 #include "protocol/NetworkForm.h"
 #include "server/app/SioAppEngine.h"
 #include "server/engine/CMcuSio.h"
+#include "server/settings/CommSettings.h"
 #include "server/settings/McuPoll.h"
 #include "server/settings/MessageImport.h"
 #include "records/DutyRecord.h"
@@ -45,6 +46,7 @@ struct EngineOnLine {
     platform::Profile profile{"537Server"};
     std::unique_ptr<CMcuSio> sio;
     std::unique_ptr<SioAppEngine> app;
+    std::unique_ptr<EngineRequestLink> link;
     RecordingDialogHost host;
 
     void Start(const std::string& port, std::shared_ptr<TcpRoad> tcp = {})
@@ -61,6 +63,7 @@ struct EngineOnLine {
         ASSERT_EQ(sio->OpenLink(), 1);
         ASSERT_EQ(sio->Start(), 1);
         app = std::make_unique<SioAppEngine>(*sio);
+        link = std::make_unique<EngineRequestLink>(*app);
     }
     ShareBlock& Share() { return *sio->Share(); }
     void Stop()
@@ -214,4 +217,46 @@ TEST(PlanOnTheLink, ImportAppliesRecordsThroughTheEnginesStore)
               "00 00 00 00 00 00 02 00 00 00 00 00 FF FF FF FF 00 00 00 00 00 00 00 00 00 00 00 00 "
               "E0 01 00 00 00 00 00 00 00 00 00 00 00 00 1A 04 00 00 00 00");
     EXPECT_FALSE(CMcuSioTestPeer::PauseRequested(*e.sio)) << "resumed";
+}
+
+// The communication settings' port change against the real link thread: polling on COM1,
+// the OK choosing COM2 reopens under the acknowledged pause and the next polls reach COM2.
+TEST(CommOnTheLink, AChangedPortIsPolledAfterTheReopen)
+{
+    SimLine first;
+    SimLine second;
+    first.Attach(std::make_shared<SimDoorController>(1));
+    second.Attach(std::make_shared<SimDoorController>(1));
+    first.Start();
+    second.Start();
+    EngineOnLine e;
+    e.env.LinkDevice("COM1", first.SlavePath());
+    e.env.LinkDevice("COM2", second.SlavePath());
+    e.Start("COM1");
+    std::fill(std::begin(e.Share().pollNode), std::end(e.Share().pollNode), 0);
+    e.Share().pollNode[1] = 1;
+    ASSERT_EQ(e.sio->RunLinkThread(), 1);
+    auto polledNode1 = [](const SimLine& s) {
+        const auto frames = s.ReceivedFrames();
+        return std::any_of(frames.begin(), frames.end(),
+                           [](const auto& f) { return f.size() > 3 && f[0] == 0x7E && f[2] == 0x01; });
+    };
+    ASSERT_TRUE(WaitFor([&] { return polledNode1(first); }, 20s));
+    EXPECT_TRUE(second.ReceivedFrames().empty());
+
+    e.host.dialogs[IDD_COMM_SET] = [](DialogLogic& l) {
+        auto& c = static_cast<CCommSet&>(l);
+        c.Controls().SetChecked(COMM_LINK_RADIOS[0], false);
+        c.Controls().SetChecked(COMM_LINK_RADIOS[1], true);
+        c.Controls().SetChecked(IDC_COMM_POLL_CHECK, true);
+        c.OnOK();
+        return true;
+    };
+    OnSerialPortSettings(*e.app, e.profile, *e.link, e.host);
+    EXPECT_TRUE(e.host.messages.empty());
+    EXPECT_EQ(e.profile.GetString("Comm", "Port"), "COM2");
+    EXPECT_TRUE(WaitFor([&] { return polledNode1(second); }, 20s));
+    e.Stop();
+    first.Stop();
+    second.Stop();
 }

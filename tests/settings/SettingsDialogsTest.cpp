@@ -1,6 +1,9 @@
 // The network plan dialog and the reader tables' dialog under the offscreen platform: their
 // widgets from the logic, input back into it, the refusals, and every way out.
 
+#include "server/settings/AccountDialogs.h"
+#include "server/settings/CommSetDialog.h"
+#include "server/settings/DutyTypeSelDialog.h"
 #include "server/settings/ImportProgressDialog.h"
 #include "server/settings/McuPollDialog.h"
 #include "server/tools/CMcu537Dialog.h"
@@ -13,11 +16,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QApplication>
 #include <QProgressBar>
+#include <QRadioButton>
+#include <QSlider>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
 
 #include <atomic>
@@ -162,6 +169,126 @@ private slots:
             stoppedByRequest = true;
         });
         QVERIFY(stoppedByRequest.load());
+    }
+
+    // The account editor at levels 63 and 10: the combos follow the level, the password field
+    // never shows what is stored, a refused switch keeps the account; the rights dialog's OK.
+    void accountEditorAndRightsDialog()
+    {
+        Rig r;
+        AccountTable t = AccountTable::Defaults({"plome", "pw0", "kandrilowa", "pw1"});
+        t.SetLevel(2, 10);
+        t.SetName(2, "clerk");
+        {
+            CPassword logic(r.link, r.qtHost, t, 1);
+            logic.OnInitDialog();
+            PasswordDialog dlg(logic, r.strings, nullptr);
+            dlg.show();
+            QCOMPARE(dlg.windowTitle(), QString("使用者通行密碼設定"));
+            auto* account = Find<QComboBox>(dlg, IDC_ACCOUNT_COMBO);
+            auto* password = Find<QLineEdit>(dlg, IDC_PASSWORD_EDIT);
+            QVERIFY(account->isEnabled());
+            QCOMPARE(account->count(), 120);
+            QCOMPARE(Find<QComboBox>(dlg, IDC_LEVEL_COMBO)->currentText(), QString("63"));
+            QCOMPARE(password->text(), QString());
+            QCOMPARE(password->echoMode(), QLineEdit::Password);
+            Find<QLineEdit>(dlg, IDC_NAME_EDIT)->setText("clerks");
+            Choose(account, 2);
+            QCOMPARE(r.messages.shown.size(), 1);
+            QCOMPARE(r.messages.shown[0], QString("用戶名稱已經存在了"));
+            QCOMPARE(account->currentIndex(), 1);
+            QCOMPARE(Find<QLineEdit>(dlg, IDC_NAME_EDIT)->text(), QString("kandrilowa"));
+        }
+        {
+            CPassword logic(r.link, r.qtHost, t, 2);
+            logic.OnInitDialog();
+            PasswordDialog dlg(logic, r.strings, nullptr);
+            dlg.show();
+            QVERIFY(!Find<QComboBox>(dlg, IDC_ACCOUNT_COMBO)->isEnabled());
+            QVERIFY(!Find<QComboBox>(dlg, IDC_LEVEL_COMBO)->isEnabled());
+            QCOMPARE(Find<QComboBox>(dlg, IDC_LEVEL_COMBO)->currentText(), QString("10"));
+            Find<QLineEdit>(dlg, IDC_PASSWORD_EDIT)->setText("secret");
+            Find<QPushButton>(dlg, 1)->click();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            QCOMPARE(logic.Accounts().Password(2), std::string_view("secret"));
+        }
+        CAccess rights(r.link, r.qtHost, DefaultAccessLevels());
+        rights.OnInitDialog();
+        AccessDialog dlg(rights, r.strings, nullptr);
+        dlg.show();
+        QCOMPARE(dlg.windowTitle(), QString("操作權限"));
+        QCOMPARE(Find<QComboBox>(dlg, IDC_SETTINGS_LEVEL)->currentText(), QString("10"));
+        Find<QComboBox>(dlg, IDC_SETTINGS_LEVEL)->setCurrentIndex(11);
+        Find<QPushButton>(dlg, 1)->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(int(rights.Levels()[ACCESS_SETTINGS]), 11);
+    }
+
+    // The communication settings: the modem's radio by its name, 8000 ms shown at the slider's
+    // end and kept by an OK without a move; a move reaches the interval text.
+    void commSettingsDialog()
+    {
+        Rig r;
+        {
+            CCommSet logic(r.link, r.qtHost, r.profile, {"Hayes Modem", 80, true, "/srv/", 0});
+            logic.OnInitDialog();
+            CommSetDialog dlg(logic, r.strings, nullptr);
+            dlg.show();
+            QCOMPARE(dlg.windowTitle(), QString("通訊埠設定"));
+            auto* modem = Find<QRadioButton>(dlg, COMM_LINK_RADIOS[COMM_CHOICE_MODEM]);
+            QCOMPARE(modem->text(), QString("Hayes Modem"));
+            QVERIFY(modem->isEnabled());
+            QVERIFY(Find<QRadioButton>(dlg, 1071)->isChecked());
+            QCOMPARE(Find<QSlider>(dlg, IDC_COMM_INTERVAL_SLIDER)->value(), 50);
+            QCOMPARE(Find<QLabel>(dlg, IDC_COMM_INTERVAL_TEXT)->text(), QString("5000ms"));
+            QVERIFY(Find<QLineEdit>(dlg, IDC_COMM_SERVER_FOLDER)->isReadOnly());
+            Find<QRadioButton>(dlg, 1074)->click();
+            Find<QPushButton>(dlg, 1)->click();
+            QCOMPARE(logic.Result().intervalPosition, 80);
+            QCOMPARE(logic.Result().linkChoice, COMM_CHOICE_SERVER);
+        }
+        CCommSet logic(r.link, r.qtHost, r.profile, {"", 5, false, "", COMM_CHOICE_MODEM});
+        logic.OnInitDialog();
+        CommSetDialog dlg(logic, r.strings, nullptr);
+        dlg.show();
+        auto* modem = Find<QRadioButton>(dlg, COMM_LINK_RADIOS[COMM_CHOICE_MODEM]);
+        QCOMPARE(modem->text(), QString("經由數據機"));
+        QVERIFY(!modem->isEnabled());
+        QVERIFY(modem->isChecked());
+        Find<QSlider>(dlg, IDC_COMM_INTERVAL_SLIDER)->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(Find<QLabel>(dlg, IDC_COMM_INTERVAL_TEXT)->text(), QString("1500ms"));
+        QCOMPARE(logic.Result().intervalPosition, 15);
+    }
+
+    // The attendance settings: "50,000" disabled and checked for 20000 users, the pickers in
+    // "HH:mm", the buttons captioned with the folder and program, 03:59 back as 239.
+    void attendanceSettingsDialog()
+    {
+        Rig r;
+        CDutyTypeSel::Values v;
+        v.dutyUsers = 20000;
+        v.dayStart = 239;
+        v.backupFolder = "/mnt/second/";
+        v.childProcess = "/opt/vigil/run";
+        CDutyTypeSel logic(r.link, r.qtHost, r.engine, r.profile, v);
+        logic.OnInitDialog();
+        DutyTypeSelDialog dlg(logic, r.strings, nullptr);
+        dlg.show();
+        QCOMPARE(dlg.windowTitle(), QString("考勤紀錄分析指定"));
+        auto* fifty = Find<QRadioButton>(dlg, DUTY_USERS_RADIOS[3]);
+        QCOMPARE(fifty->text(), QString("50,000"));
+        QVERIFY(!fifty->isEnabled());
+        QVERIFY(fifty->isChecked());
+        auto* day = Find<QTimeEdit>(dlg, IDC_DUTY_DAY_CHANGE);
+        QCOMPARE(day->displayFormat(), QString("HH:mm"));
+        QCOMPARE(day->time(), QTime(3, 59));
+        QCOMPARE(Find<QPushButton>(dlg, IDC_DUTY_BACKUP_FOLDER)->text(), QString("/mnt/second/"));
+        QCOMPARE(Find<QPushButton>(dlg, IDC_DUTY_CHILD_PROGRAM)->text(), QString("/opt/vigil/run"));
+        day->setTime(QTime(4, 30));
+        Find<QPushButton>(dlg, 1)->click();
+        QCOMPARE(logic.Result().dayStart, 270);
+        QCOMPARE(logic.Result().dutyUsers, 20000);
+        QCOMPARE(logic.Result().backupFolder, std::string("/mnt/second/"));
     }
 };
 

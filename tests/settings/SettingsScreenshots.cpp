@@ -7,6 +7,9 @@
 
 #include "protocol/NetworkForm.h"
 #include "server/app/ControllerNames.h"
+#include "server/settings/AccountDialogs.h"
+#include "server/settings/CommSetDialog.h"
+#include "server/settings/DutyTypeSelDialog.h"
 #include "server/settings/McuPollDialog.h"
 #include "server/tools/CMcu537Dialog.h"
 #include "server/tools/QtDialogHost.h"
@@ -107,6 +110,45 @@ int main(int argc, char** argv)
             CMcu537Dialog dialog(tables, strings, nullptr);
             dialog.show();
             if (!Grab(dialog, out + "/reader-tables.png")) rc = 1;
+        }
+
+        AccountTable accounts = AccountTable::Defaults({"plome", "pw0", "kandrilowa", "pw1"});
+        accounts.SetName(2, "clerk");
+        accounts.SetLevel(2, 10);
+        for (const auto& [user, file] : {std::pair{1, "/account-editor-63.png"}, std::pair{2, "/account-editor-10.png"}}) {
+            CPassword editor(link, host, accounts, user);
+            editor.OnInitDialog();
+            PasswordDialog dialog(editor, strings, nullptr);
+            dialog.show();
+            if (!Grab(dialog, out + file)) rc = 1;
+        }
+        {
+            CAccess rights(link, host, DefaultAccessLevels());
+            rights.OnInitDialog();
+            AccessDialog dialog(rights, strings, nullptr);
+            dialog.show();
+            if (!Grab(dialog, out + "/operation-rights.png")) rc = 1;
+        }
+        for (const auto& [modem, file] : {std::pair{"Hayes Modem", "/comm-settings-modem.png"}, std::pair{"", "/comm-settings.png"}}) {
+            CCommSet comm(link, host, profile, {modem, 5, true, "/srv/537server/", 0});
+            comm.OnInitDialog();
+            CommSetDialog dialog(comm, strings, nullptr);
+            dialog.show();
+            if (!Grab(dialog, out + file)) rc = 1;
+        }
+        {
+            CDutyTypeSel::Values v;
+            v.dutyUsers = 20000;
+            v.clockCheck = true;
+            v.sync1 = 12 * 60;
+            v.backup = true;
+            v.backupFolder = "/mnt/backup/537/";
+            v.childProcess = "/opt/vigil/bin/vigil-client";
+            CDutyTypeSel duty(link, host, engine, profile, v);
+            duty.OnInitDialog();
+            DutyTypeSelDialog dialog(duty, strings, nullptr);
+            dialog.show();
+            if (!Grab(dialog, out + "/attendance-settings.png")) rc = 1;
         }
     }
     std::error_code ec;

@@ -177,10 +177,10 @@ TEST(McuToolCommands, BothCommandsOpenTheirDialogs)
                 modal->close();
             }
         });
-        EXPECT_TRUE(RunToolCommand(id, {strings, engine, messages, files, profile, nullptr, {}})) << id;
+        EXPECT_TRUE(RunToolCommand(id, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}})) << id;
         EXPECT_FALSE(caption.isEmpty()) << id;
     }
-    EXPECT_FALSE(RunToolCommand(ID_RCU_NODE_SETTINGS, {strings, engine, messages, files, profile, nullptr, {}}));
+    EXPECT_FALSE(RunToolCommand(ID_RCU_NODE_SETTINGS, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}}));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 

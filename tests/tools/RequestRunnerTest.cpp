@@ -69,6 +69,7 @@ public:
     bool RunDialog(DialogLogic&) override { return false; }
     std::string OpenFileName(std::string_view) override { return {}; }
     std::string SaveFileName(std::string_view, std::string_view) override { return {}; }
+    std::string FolderName(std::string_view, std::string_view) override { return {}; }
     std::vector<int> shown;
     std::vector<std::thread::id> threads;
 };

@@ -1,0 +1,93 @@
+#include "server/settings/AccountDialogs.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// OK and Cancel under `layout`.
+std::pair<QPushButton*, QPushButton*> AddButtons(QVBoxLayout* layout, QPushButton* ok, QPushButton* cancel)
+{
+    auto* buttons = new QHBoxLayout;
+    ok->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    return {ok, cancel};
+}
+
+} // namespace
+
+PasswordDialog::PasswordDialog(CPassword& logic, const AppStrings& strings, QWidget* parent)
+    : ToolDialog(logic, strings, parent), logic_(logic)
+{
+    auto* layout = new QVBoxLayout(Body());
+    auto* grid = new QGridLayout;
+    auto* account = Named(new QComboBox(Body()), IDC_ACCOUNT_COMBO);
+    auto* level = Named(new QComboBox(Body()), IDC_LEVEL_COMBO);
+    auto* name = Named(new QLineEdit(Body()), IDC_NAME_EDIT);
+    auto* password = Named(new QLineEdit(Body()), IDC_PASSWORD_EDIT);
+    name->setMaxLength(static_cast<int>(ACCOUNT_TEXT_MAX));
+    password->setMaxLength(static_cast<int>(ACCOUNT_TEXT_MAX));
+    password->setEchoMode(QLineEdit::Password);
+    grid->addWidget(new QLabel(DialogText("user"), Body()), 0, 0);
+    grid->addWidget(account, 0, 1);
+    grid->addWidget(new QLabel(DialogText(1093), Body()), 1, 0);
+    grid->addWidget(level, 1, 1);
+    grid->addWidget(new QLabel(DialogText(1345), Body()), 2, 0);
+    grid->addWidget(name, 2, 1);
+    grid->addWidget(new QLabel(DialogText(1346), Body()), 3, 0);
+    grid->addWidget(password, 3, 1);
+    layout->addLayout(grid);
+    auto [ok, cancel] = AddButtons(layout, Named(new QPushButton(DialogText(1), Body()), 1),
+                                   Named(new QPushButton(DialogText(2), Body()), 2));
+
+    connect(account, &QComboBox::activated, this, [this] { Handle([this] { logic_.OnSelchangeAccount(); }); });
+    connect(cancel, &QPushButton::clicked, this, &PasswordDialog::reject);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        bool close = false;
+        Handle([&] { close = logic_.OnOK(); });
+        if (close) accept();
+    });
+    PushControls();
+}
+
+AccessDialog::AccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent)
+    : ToolDialog(logic, strings, parent), logic_(logic)
+{
+    auto* layout = new QVBoxLayout(Body());
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (int id : {IDC_CONNECTION_VIEW_LEVEL, IDC_SETTINGS_LEVEL, IDC_RIGHTS_LEVEL}) {
+        grid->addWidget(new QLabel(DialogText(id), Body()), row, 0);
+        grid->addWidget(Named(new QComboBox(Body()), id), row, 1);
+        ++row;
+    }
+    layout->addLayout(grid);
+    auto [ok, cancel] = AddButtons(layout, Named(new QPushButton(DialogText(1), Body()), 1),
+                                   Named(new QPushButton(DialogText(2), Body()), 2));
+    connect(cancel, &QPushButton::clicked, this, &AccessDialog::reject);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        Handle([this] { logic_.OnOK(); });
+        accept();
+    });
+    PushControls();
+}
+
+bool RunPasswordDialog(CPassword& logic, const AppStrings& strings, QWidget* parent)
+{
+    PasswordDialog dialog(logic, strings, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool RunAccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent)
+{
+    AccessDialog dialog(logic, strings, parent);
+    return dialog.exec() == QDialog::Accepted;
+}

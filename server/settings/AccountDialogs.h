@@ -1,0 +1,30 @@
+#pragma once
+// The QDialogs of the account editor (1033) and the rights dialog (1357) over CPassword and
+// CAccess: combos, the name edit and the password edit (never showing what it holds), OK and
+// Cancel. The openers have run OnInitDialog.
+
+#include "server/app/StringTable.h"
+#include "server/settings/CAccess.h"
+#include "server/settings/CPassword.h"
+#include "server/tools/ToolDialog.h"
+
+class PasswordDialog final : public ToolDialog {
+    Q_OBJECT
+public:
+    PasswordDialog(CPassword& logic, const AppStrings& strings, QWidget* parent);
+
+private:
+    CPassword& logic_;
+};
+
+class AccessDialog final : public ToolDialog {
+    Q_OBJECT
+public:
+    AccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent);
+
+private:
+    CAccess& logic_;
+};
+
+bool RunPasswordDialog(CPassword& logic, const AppStrings& strings, QWidget* parent);
+bool RunAccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent);

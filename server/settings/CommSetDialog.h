@@ -1,0 +1,19 @@
+#pragma once
+// The QDialog of CCommSet (dialog 1002): the nine link radios (the modem's captioned with the
+// modem's name), the poll check box, the interval slider and its text, the server folder with
+// its button, OK and Cancel. The slider's moves alone reach the logic.
+
+#include "server/app/StringTable.h"
+#include "server/settings/CCommSet.h"
+#include "server/tools/ToolDialog.h"
+
+class CommSetDialog final : public ToolDialog {
+    Q_OBJECT
+public:
+    CommSetDialog(CCommSet& logic, const AppStrings& strings, QWidget* parent);
+
+private:
+    CCommSet& logic_;
+};
+
+bool RunCommSetDialog(CCommSet& logic, const AppStrings& strings, QWidget* parent);

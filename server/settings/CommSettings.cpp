@@ -1,0 +1,88 @@
+#include "server/settings/CommSettings.h"
+
+#include "server/app/AppProfile.h"
+#include "server/engine/ShareBlock.h"
+#include "server/tools/PlanFieldsWriter.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Nodes 0 to 254 (255 is the relay's own address).
+bool AnyNodePolled(AppEngine& engine)
+{
+    const ShareBlock* share = engine.Share();
+    if (!share) return false;
+    return std::any_of(share->pollNode, share->pollNode + 255, [](std::int32_t p) { return p != 0; });
+}
+
+// Ends the pause it asked for on every path.
+class PauseGuard {
+public:
+    explicit PauseGuard(AppEngine& engine) : engine_(engine), quiet_(engine.PauseLinkThread(COMM_REOPEN_PAUSE_WAIT)) {}
+    ~PauseGuard() { engine_.ResumeLinkThread(); }
+    PauseGuard(const PauseGuard&) = delete;
+    PauseGuard& operator=(const PauseGuard&) = delete;
+    bool Quiet() const { return quiet_; }
+
+private:
+    AppEngine& engine_;
+    bool quiet_;
+};
+
+} // namespace
+
+CCommSet::Values CommSettingsNow(const AppEngine& engine, const platform::Profile& profile)
+{
+    CCommSet::Values v;
+    v.linkChoice = CommChoiceOfPort(profile.GetString(SEC_COMM, KEY_PORT));
+    v.modemName = engine.ModemName();
+    v.serverFolder = profile.GetString(SEC_COMM, KEY_SERVER_NAME);
+    v.poll = profile.GetInt(SEC_COMM, KEY_POLL, 0) != 0;
+    v.intervalPosition = std::max(engine.PollInterval(), 0) / COMM_INTERVAL_STEP_MS;
+    return v;
+}
+
+void ApplyCommSettings(const CCommSet::Values& chosen, AppEngine& engine, platform::Profile& profile, DialogHost& host)
+{
+    const bool poll = chosen.poll && AnyNodePolled(engine);
+    engine.SetPollOn(poll);
+    profile.WriteInt(SEC_COMM, KEY_POLL, poll ? 1 : 0);
+
+    const std::int32_t ms = chosen.intervalPosition * COMM_INTERVAL_STEP_MS;
+    if (ms != engine.PollInterval()) {
+        const std::int32_t interval = ms == 0 ? COMM_INTERVAL_FLOOR_MS : ms;
+        engine.SetPollInterval(interval);
+        profile.WriteInt(SEC_COMM, KEY_POLL_TIME, interval);
+    }
+
+    std::string port;
+    if (chosen.linkChoice == COMM_CHOICE_MODEM) {
+        port = chosen.modemName;
+    } else if (chosen.linkChoice == COMM_CHOICE_SERVER) {
+        port = "SERV";
+        profile.WriteString(SEC_COMM, KEY_SERVER_NAME, chosen.serverFolder);
+    } else {
+        port = "COM" + std::to_string(chosen.linkChoice + 1);
+    }
+    port = CommPortUpper(port);
+    if (port == CommPortUpper(profile.GetString(SEC_COMM, KEY_PORT))) return;
+
+    PauseGuard pause(engine);
+    if (!pause.Quiet()) {
+        host.ShowMessage(IDS_PLAN_NOT_PAUSED);
+        return;
+    }
+    profile.WriteString(SEC_COMM, KEY_PORT, port);
+    engine.CloseLink();
+    engine.OpenLink();
+}
+
+void OnSerialPortSettings(AppEngine& engine, platform::Profile& profile, RequestLink& link, DialogHost& host)
+{
+    CCommSet dialog(link, host, profile, CommSettingsNow(engine, profile));
+    dialog.OnInitDialog();
+    if (!host.RunDialog(dialog)) return;
+    ApplyCommSettings(dialog.Result(), engine, profile, host);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The QDialog of CDutyTypeSel (dialog 1365): the two radio groups, the three "HH:mm" pickers,
+// the check boxes, the backup folder's and the program's buttons captioned with what the logic
+// holds, the parameters edit, OK and Cancel.
+
+#include "server/app/StringTable.h"
+#include "server/settings/CDutyTypeSel.h"
+#include "server/tools/ToolDialog.h"
+
+class QPushButton;
+
+class DutyTypeSelDialog final : public ToolDialog {
+    Q_OBJECT
+public:
+    DutyTypeSelDialog(CDutyTypeSel& logic, const AppStrings& strings, QWidget* parent);
+
+private:
+    void Captions();
+    CDutyTypeSel& logic_;
+    QPushButton* backupFolder_;
+    QPushButton* childProgram_;
+};
+
+bool RunDutyTypeSelDialog(CDutyTypeSel& logic, const AppStrings& strings, QWidget* parent);
