@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ struct SheetFixture : ::testing::Test {
     std::int32_t form = 1;
     CRdbShell sheet{link, host, [this] { return form; }, strings};
 
+    // A new sheet in place of the old one, over the same link and host.
+    void Reopen()
+    {
+        sheet.~CRdbShell();
+        new (&sheet) CRdbShell(link, host, [this] { return form; }, strings);
+    }
     DialogControls& Nol() { return sheet.nol.Controls(); }
     // Opens the sheet (form 1: no request) and reads node `node` with `firmware`.
     void OpenAndRead(std::uint8_t node = 5, std::uint8_t firmware = 0x72, std::uint8_t options2 = 0x01)
