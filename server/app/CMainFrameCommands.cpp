@@ -59,6 +59,12 @@ void CMainFrame::OnCommand(int id)
     default: break;
     }
 
+    if (id == ID_RDB_SETTINGS) {
+        if (const ToolCommand* tool = FindToolCommand(id)) {
+            (*tool)({this, *d_.engine, *d_.strings, *d_.messages, *d_.files, {}});
+            return;
+        }
+    }
     const CommandInfo* info = FindCommand(id);
     if (!info) return;
     switch (info->action) {

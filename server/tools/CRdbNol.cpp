@@ -75,7 +75,7 @@ void CRdbNol::OnRead()
     if (!controls_.Enabled(IDC_READ)) return;
     // 300 would address node 44, another controller: the range is checked before the read.
     if (!Store()) return;
-    const ToolReply r = sheet_.Send(relayChannel, typedNodeId, CMD_READ_PARAMETERS);
+    const ToolReply r = sheet_.Send(Link(), relayChannel, typedNodeId, CMD_READ_PARAMETERS);
     if (!r.Good(RSP_DATA, DATA + RDB_PARAMETERS_LAST)) {
         Host().ShowMessage(IDS_COMM_ERROR);
         return;
@@ -104,7 +104,7 @@ void CRdbNol::OnRead()
 void CRdbNol::ReadApb()
 {
     // To the number the controller gave: a typed 255 found it, and must not broadcast this.
-    const ToolReply r = sheet_.SendToController(CMD_RDB_READ_APB);
+    const ToolReply r = sheet_.SendToController(Link(), CMD_RDB_READ_APB);
     if (!r.Good(RSP_DATA, DATA + RDB_APB_LAST)) {
         Host().ShowMessage(IDS_COMM_ERROR);
         return;

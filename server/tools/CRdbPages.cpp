@@ -122,7 +122,7 @@ bool CRdbReader::Store()
 void CRdbReader::OnClearRecords()
 {
     const auto* d = reinterpret_cast<const std::uint8_t*>(CLEAR_RECORDS_DATA);
-    const ToolReply r = sheet_.SendToController(CMD_CLEAR_RECORDS, {d, std::strlen(CLEAR_RECORDS_DATA)});
+    const ToolReply r = sheet_.SendToController(Link(), CMD_CLEAR_RECORDS, {d, std::strlen(CLEAR_RECORDS_DATA)});
     if (!r.Good(RSP_ACK)) Host().ShowMessage(IDS_COMM_ERROR);
 }
 
@@ -189,7 +189,7 @@ bool CRdbDoor::Store()
 
 bool CRdbHelp::Read()
 {
-    const ToolReply r = sheet_.SendToController(CMD_READ_HELP_CODES);
+    const ToolReply r = sheet_.SendToController(Link(), CMD_READ_HELP_CODES);
     if (!r.Good(RSP_DATA, DATA + RDB_CODES_LAST)) {
         Host().ShowMessage(IDS_COMM_ERROR);
         return false;
@@ -244,7 +244,7 @@ bool CRdbRelay::Read()
     for (std::uint8_t block = 0; block < 2; ++block) {
         const std::uint8_t data[] = {block};
         std::array<std::uint8_t, RELAY_LINK_BLOCK> part{};
-        if (TakeData(sheet_.SendToController(CMD_RDB_READ_RELAY_LINKS, data), RDB_LINK_BLOCK_LAST, part)) {
+        if (TakeData(sheet_.SendToController(Link(), CMD_RDB_READ_RELAY_LINKS, data), RDB_LINK_BLOCK_LAST, part)) {
             std::copy(part.begin(), part.end(), table.begin() + block * RELAY_LINK_BLOCK);
         } else {
             Host().ShowMessage(IDS_COMM_ERROR);
@@ -252,7 +252,7 @@ bool CRdbRelay::Read()
         }
     }
     if (sheet_.Block().PulsesGated()) {
-        const ToolReply r = sheet_.SendToController(CMD_RDB_READ_PULSE_TIMES);
+        const ToolReply r = sheet_.SendToController(Link(), CMD_RDB_READ_PULSE_TIMES);
         if (!r.Good(RSP_DATA, DATA + RDB_PULSES_LAST)) {
             Host().ShowMessage(IDS_COMM_ERROR);
             ShowReader();
@@ -336,7 +336,7 @@ bool CRdbDailyAlm::Read()
     for (std::uint8_t day = 0; day < ALARM_DAYS; ++day) {
         const std::uint8_t data[] = {day, 1};
         std::array<std::uint8_t, ALARM_DAY_BLOCK_SIZE> wire{};
-        if (TakeData(sheet_.SendToController(CMD_READ_ALARM_DAY, data), RDB_DAY_LAST, wire)) {
+        if (TakeData(sheet_.SendToController(Link(), CMD_READ_ALARM_DAY, data), RDB_DAY_LAST, wire)) {
             days[day] = AlarmDayBlock::FromWire(wire);   // trigger times into host order
         } else {
             Host().ShowMessage(IDS_COMM_ERROR);
@@ -431,7 +431,7 @@ void CRdbDIOpen::OnInitDialog()
 bool CRdbDIOpen::Read()
 {
     DiLinkTable t{};
-    if (!TakeData(sheet_.SendToController(CMD_RDB_READ_DI_LINKS), RDB_DI_LAST, t)) {
+    if (!TakeData(sheet_.SendToController(Link(), CMD_RDB_READ_DI_LINKS), RDB_DI_LAST, t)) {
         Host().ShowMessage(IDS_COMM_ERROR);
         return false;
     }
@@ -509,7 +509,7 @@ void CRdbParking::OnInitDialog()
 
 bool CRdbParking::Read()
 {
-    const ToolReply r = sheet_.SendToController(CMD_RDB_READ_PARKING);
+    const ToolReply r = sheet_.SendToController(Link(), CMD_RDB_READ_PARKING);
     if (!r.Good(RSP_DATA, DATA + RDB_PARKING_LAST)) {
         Host().ShowMessage(IDS_COMM_ERROR);
         return false;

@@ -19,10 +19,10 @@ void CRdbShell::OnInitDialog()
     Activate(0);
 }
 
-ToolReply CRdbShell::Send(std::uint8_t relay, std::uint8_t node, std::uint8_t cmd,
+ToolReply CRdbShell::Send(RequestLink& link, std::uint8_t relay, std::uint8_t node, std::uint8_t cmd,
                           std::span<const std::uint8_t> data) const
 {
-    return ToolRequester(Link(), [this] { return NetworkForm(); }, relay).Send(node, cmd, data);
+    return ToolRequester(link, [this] { return NetworkForm(); }, relay).Send(node, cmd, data);
 }
 
 bool CRdbShell::Created(const RdbPage& page) const
@@ -48,9 +48,14 @@ bool CRdbShell::SetActivePage(std::size_t index)
 {
     if (index >= shown_.size()) return false;
     if (index == active_) return true;
-    if (!shown_[active_]->Store()) return false;
+    if (!LeaveActivePage()) return false;
     Activate(index);
     return true;
+}
+
+void CRdbShell::ActivatePage(std::size_t index)
+{
+    if (index < shown_.size() && index != active_) Activate(index);
 }
 
 bool CRdbShell::OnWrite()

@@ -41,6 +41,10 @@ public:
     // Shows page `index` of those added; false (the page stays) when leaving the shown one
     // was refused by its range check.
     bool SetActivePage(std::size_t index);
+    // The two halves of it, for a tab widget that has switched already: the shown page's
+    // store (false: refused), then the activation of `index` (its read, when pending).
+    bool LeaveActivePage() { return shown_[active_]->Store(); }
+    void ActivatePage(std::size_t index);
     // The write button: stores the shown page; true and IDOK unless refused.
     bool OnWrite();
     void OnCancel() { result_ = RDB_IDCANCEL; }
@@ -54,13 +58,15 @@ public:
     RdbParameterBlock& Block() { return block_; }
     const RdbParameterBlock& Block() const { return block_; }
     std::int32_t NetworkForm() const { return networkForm_ ? networkForm_() : 0; }
-    // A request in the request form: relayed through `relay` in NET_FORM_318E, else direct.
-    ToolReply Send(std::uint8_t relay, std::uint8_t node, std::uint8_t cmd, std::span<const std::uint8_t> data = {}) const;
+    // A request over `link` (the caller's, as its dialog routes it) in the request form:
+    // relayed through `relay` in NET_FORM_318E, else direct.
+    ToolReply Send(RequestLink& link, std::uint8_t relay, std::uint8_t node, std::uint8_t cmd,
+                   std::span<const std::uint8_t> data = {}) const;
     // A request of the pages and the write-back: to nodeId, through the channel of the last
     // good read.
-    ToolReply SendToController(std::uint8_t cmd, std::span<const std::uint8_t> data = {}) const
+    ToolReply SendToController(RequestLink& link, std::uint8_t cmd, std::span<const std::uint8_t> data = {}) const
     {
-        return Send(block_.relayChannel, block_.nodeId, cmd, data);
+        return Send(link, block_.relayChannel, block_.nodeId, cmd, data);
     }
     const AppStrings& Strings() const { return strings_; }
 

@@ -43,7 +43,7 @@ int RdbWriteBack::RequestCount() const
 
 bool RdbWriteBack::Write(std::uint8_t cmd, std::span<const std::uint8_t> data)
 {
-    if (sheet_.SendToController(cmd, data).Good(RSP_ACK)) return true;
+    if (sheet_.SendToController(sheet_.Link(), cmd, data).Good(RSP_ACK)) return true;
     sheet_.Host().ShowMessage(IDS_COMM_ERROR);
     return false;
 }
@@ -73,7 +73,7 @@ bool RdbWriteBack::Run()
         std::array<std::uint8_t, 1 + RELAY_LINK_BLOCK> d{};
         d[0] = 0;
         std::copy(t.begin(), t.begin() + RELAY_LINK_BLOCK, d.begin() + 1);
-        block0Silent = !sheet_.SendToController(CMD_RDB_WRITE_RELAY_LINKS, d).Came();
+        block0Silent = !sheet_.SendToController(sheet_.Link(), CMD_RDB_WRITE_RELAY_LINKS, d).Came();
         d[0] = 1;
         std::copy(t.begin() + RELAY_LINK_BLOCK, t.end(), d.begin() + 1);
         if (!Write(CMD_RDB_WRITE_RELAY_LINKS, d)) return false;
