@@ -159,12 +159,11 @@ void RdbPageWidget::Build()
             s->setTickInterval(time ? 60 : 10);
             s->setTickPosition(QSlider::TicksBelow);
             s->setMinimumWidth(160);
-            connect(s, &QSlider::valueChanged, this, [this, s, id = it.id](int v) {
+            connect(s, &QSlider::valueChanged, this, [this, id = it.id](int v) {
                 if (Busy()) return;
                 page_.Controls().SetValue(id, v);
                 if (auto* daily = dynamic_cast<CRdbDailyAlm*>(&page_)) daily->OnHScroll(id);
                 PushControls();
-                (void)s;
             });
             sliders_.push_back(s);
             w = s;
