@@ -39,7 +39,8 @@ inline constexpr std::size_t SIM_REPLY_MAX_DATA = 251;
 // [22] 0, [23] options 2.
 inline constexpr std::size_t SIM_PARAMETER_BLOCK_SIZE = 24;
 inline constexpr std::uint8_t SIM_DOOR_DEVICE_KIND = 3;  // the 546E/558E door controller
-inline constexpr std::uint8_t SIM_DOOR_FIRMWARE = 0x48;
+inline constexpr std::uint8_t SIM_DOOR_FIRMWARE = 0x72;   // 7.02: anti-passback and pulse times
+inline constexpr std::uint8_t SIM_PARAMETER_MARKER = 0xA5;   // byte 22, which nothing may use
 inline constexpr std::uint8_t SIM_DOOR_READERS = 0x03;   // readers 1 and 2 connected
 
 // Channel type of a network controller in the node table (CMD_MCU_READ_NODE_TABLE).

@@ -87,6 +87,7 @@ std::vector<std::uint8_t> SimDoorController::DefaultParameterBlock(std::uint8_t 
     b[5] = 1;   // door number of reader 1
     b[6] = 2;   // door number of reader 2
     b[21] = SIM_DOOR_FIRMWARE;
+    b[22] = SIM_PARAMETER_MARKER;
     return b;
 }
 
@@ -130,5 +131,90 @@ std::vector<std::uint8_t> SimDoorController::Answer(const std::uint8_t* body, st
     }
     if (ctl == CMD_READ_PARAMETERS) return Reply(RSP_DATA, parameters_);
     if (broadcast) return {};
+    if (auto r = AnswerGroup(ctl, data, len); !r.empty()) return r;
     return Reply(RSP_ERROR);
+}
+
+SimDoorController::Groups SimDoorController::StoredGroups() const
+{
+    std::lock_guard lock(mutex_);
+    return groups_;
+}
+
+void SimDoorController::SetGroups(const Groups& g)
+{
+    std::lock_guard lock(mutex_);
+    groups_ = g;
+}
+
+std::vector<std::uint8_t> SimDoorController::Group(const std::uint8_t* from, std::size_t n) const
+{
+    std::vector<std::uint8_t> d(n + 1, 0);
+    d[0] = Number();
+    for (std::size_t i = 0; i < n; ++i) d[1 + i] = from[i];
+    return Reply(RSP_DATA, d);
+}
+
+std::vector<std::uint8_t> SimDoorController::AnswerGroup(std::uint8_t ctl, const std::uint8_t* data, std::size_t len)
+{
+    const std::uint8_t firmware = parameters_.size() > 21 ? parameters_[21] : 0;
+    const bool apb = firmware > 96;
+    const bool pulses = firmware >= 114;
+    auto store = [&](auto& target, std::size_t skip = 0) {
+        if (len != skip + target.size()) return Reply(RSP_ERROR);
+        std::memcpy(target.data(), data + skip, target.size());
+        return Reply(RSP_ACK);
+    };
+    Groups& g = groups_;
+    switch (ctl) {
+    case CMD_READ_HELP_CODES: return Group(g.codes.data(), g.codes.size());
+    case CMD_WRITE_HELP_CODES: return store(g.codes);
+    case CMD_RDB_READ_RELAY_LINKS:
+        if (len != 1 || data[0] > 1) return Reply(RSP_ERROR);
+        return Group(g.relayLinks.data() + 24 * data[0], 24);
+    case CMD_RDB_WRITE_RELAY_LINKS: {
+        if (len != 25 || data[0] > 1) return Reply(RSP_ERROR);
+        std::memcpy(g.relayLinks.data() + 24 * data[0], data + 1, 24);
+        return Reply(RSP_ACK);
+    }
+    case CMD_RDB_READ_PULSE_TIMES: return pulses ? Group(g.pulses.data(), 16) : Reply(RSP_ERROR);
+    case CMD_RDB_WRITE_PULSE_TIMES:
+        if (!pulses) return len == 17 ? Reply(RSP_ACK) : Reply(RSP_ERROR);
+        return store(g.pulses);
+    case CMD_READ_ALARM_DAY:
+        if (len != 2 || data[0] > 6) return Reply(RSP_ERROR);
+        return Group(g.days[data[0]].data(), 48);
+    case CMD_WRITE_ALARM_DAY:
+        if (len != 50 || data[0] > 6) return Reply(RSP_ERROR);
+        return store(g.days[data[0]], 2);
+    case CMD_RDB_READ_DI_LINKS: return Group(g.diLinks.data(), g.diLinks.size());
+    case CMD_RDB_WRITE_DI_LINKS: return store(g.diLinks);
+    case CMD_RDB_READ_PARKING: return Group(g.parking.data(), g.parking.size());
+    case CMD_RDB_WRITE_PARKING_TOTAL: {
+        if (len != 2) return Reply(RSP_ERROR);
+        std::memcpy(g.parking.data(), data, 2);
+        return Reply(RSP_ACK);
+    }
+    case CMD_RDB_WRITE_PARKING_STATE: {
+        if (len != 4) return Reply(RSP_ERROR);
+        std::memcpy(g.parking.data() + 2, data, 4);
+        return Reply(RSP_ACK);
+    }
+    case CMD_RDB_READ_APB: return apb ? Group(g.doorBlock.data(), g.doorBlock.size()) : Reply(RSP_ERROR);
+    case CMD_RDB_WRITE_APB: return apb ? store(g.doorBlock) : Reply(RSP_ERROR);
+    case CMD_CLEAR_RECORDS:
+        if (len != 6 || std::memcmp(data, CLEAR_RECORDS_DATA, 6) != 0) return Reply(RSP_ERROR);
+        events_.clear();
+        return Reply(RSP_ACK);
+    case CMD_WRITE_PARAMETERS: {
+        if (len != 23 || data[1] != SIM_DOOR_DEVICE_KIND || parameters_.size() < SIM_PARAMETER_BLOCK_SIZE)
+            return Reply(RSP_ERROR);
+        const auto reply = Reply(RSP_ACK);   // from the old number
+        for (std::size_t i = 0; i < 21; ++i) parameters_[i] = data[i];
+        parameters_[23] = data[22];
+        SetNumber(data[0]);
+        return reply;
+    }
+    default: return {};
+    }
 }

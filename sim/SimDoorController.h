@@ -9,7 +9,17 @@
 //     any), RSP_ACK; other data: RSP_ERROR.
 //   CMD_SET_CLOCK 0x28 (CMD_SET_CLOCK_ALT 0x23 for types 9, 10, 11, 16) with 7 bytes: RSP_ACK;
 //     another length: RSP_ERROR.
-//   CMD_READ_PARAMETERS 0x12: RSP_DATA with the parameter block.
+//   CMD_READ_PARAMETERS 0x12: RSP_DATA with the 24-byte parameter block (byte 22 a marker).
+//   The parameter sheet's groups (addressed to its number): each read RSP_DATA with its number
+//   in byte 0 and the group from byte 1; each write RSP_ACK without data, the group stored:
+//   codes 0x1C/0x30 (16), output links 0x1B/0x24 by block 0, 1 (24 each), pulse times
+//   0x63/0x62 (16 read, 17 written; firmware below 114: read RSP_ERROR, a write acknowledged
+//   and ignored), day blocks 0x18/0x34 by day 0..6 (48), input links 0x17/0x35 (25), parking
+//   0x14 (6) with 0x38 (total) and 0x39 (inside, outputs), anti-passback 0x5A/0x59 (8; only
+//   above firmware 96, else RSP_ERROR). CMD_WRITE_PARAMETERS 0x20 (23 bytes, byte 1 must be
+//   3): stored but the firmware, byte 22 kept as options2 at 23; answered from the old number,
+//   then the controller answers to the new one. CMD_CLEAR_RECORDS 0x2D "DELALL" clears the
+//   events.
 // Any other command, and the other type's clock command, is one this model does not know:
 // RSP_ERROR when addressed to its number (so a wrong command shows at once), no answer to a
 // broadcast (a device keeps off the line for what it cannot do).
@@ -52,12 +62,29 @@ public:
 
     std::vector<std::uint8_t> Answer(const std::uint8_t* body, std::size_t n) override;
 
+    // The sheet's groups as stored (tests set and read them).
+    struct Groups {
+        std::array<std::uint8_t, 16> codes{};
+        std::array<std::uint8_t, 48> relayLinks{};
+        std::array<std::uint8_t, 17> pulses{};
+        std::array<std::array<std::uint8_t, 48>, 7> days{};
+        std::array<std::uint8_t, 25> diLinks{};
+        std::array<std::uint8_t, 6> parking{};   // total, inside (big-endian), full, empty
+        std::array<std::uint8_t, 8> doorBlock{0, 0, 19, 20, 0, 0, 0, 0};
+    };
+    Groups StoredGroups() const;
+    void SetGroups(const Groups& g);
+
 private:
     struct Event {
         std::uint8_t code;
         std::vector<std::uint8_t> data;
     };
     std::vector<std::uint8_t> Reply(std::uint8_t code, const std::vector<std::uint8_t>& data = {}) const;
+    // The sheet's commands; empty when `ctl` is none of them.
+    std::vector<std::uint8_t> AnswerGroup(std::uint8_t ctl, const std::uint8_t* data, std::size_t len);
+    std::vector<std::uint8_t> Group(const std::uint8_t* from, std::size_t n) const;
+    Groups groups_;
 
     mutable std::mutex mutex_;
     const int type_;

@@ -31,7 +31,7 @@ constexpr std::array<CommandInfo, 33> kCommands = {{
     {ID_PAUSE_RCU_SCAN, "ID_PAUSE_RCU_SCAN", S | T, E::Form0Settings, A::ChannelList},
     {ID_RCU_NODE_SETTINGS, "ID_RCU_NODE_SETTINGS", S | T, E::Form0Settings, A::ChannelList},
     {ID_EDIT_IO_POINTS, "ID_EDIT_IO_POINTS", S | T, E::Form0Settings, A::ChannelList},
-    {ID_RDB_SETTINGS, "ID_RDB_SETTINGS", S | T, E::RdbSettings, A::NotAvailable},
+    {ID_RDB_SETTINGS, "ID_RDB_SETTINGS", S | T, E::RdbSettings, A::Dialog},
     {ID_LOGIN_AGAIN, "ID_LOGIN_AGAIN", H | T, E::Always, A::LoginAgain},
     {ID_CHANGE_PASSWORD, "ID_CHANGE_PASSWORD", H, E::OperatorLoggedIn, A::Dialog},
     {ID_316_PARAMETERS, "ID_316_PARAMETERS", PLACE_NONE, E::Not316Form1Settings, A::NotAvailable},

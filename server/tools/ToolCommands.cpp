@@ -7,6 +7,7 @@
 #include "server/app/AppProfile.h"
 #include "platform/Clock.h"
 #include "server/app/CommandIds.h"
+#include "server/engine/ShareBlock.h"
 #include "server/road/LinkSleeper.h"
 #include "server/tools/CDlgReadyMsg.h"
 #include "server/tools/CEdit624Alarm.h"
@@ -14,11 +15,14 @@
 #include "server/tools/Edit624Dialog.h"
 #include "server/tools/McuDdcDialog.h"
 #include "server/tools/McuNodeDialog.h"
+#include "server/tools/PostNodesChanged.h"
+#include "server/tools/RdbSheetDialog.h"
 #include "server/tools/QtDialogHost.h"
 #include "server/tools/ReadyMsgDialog.h"
 #include "server/tools/ToolStrings.h"
 
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -77,6 +81,29 @@ bool RunIoPointDialog(const DialogCommandContext& c)
     return true;
 }
 
+// The door-controller parameter sheet, pagesAdded cleared before it runs; its write button runs
+// the write-back.
+bool RunRdbSettings(const DialogCommandContext& c)
+{
+    EngineRequestLink link(c.engine);
+    QtDialogHost host(c.strings, c.messages, c.files, c.frame);
+    AppEngine& engine = c.engine;
+    CRdbShell sheet(link, host, [&engine] {
+        const ShareBlock* share = engine.Share();
+        return share ? share->networkForm : engine.NetworkFormCopy();
+    }, c.strings);
+    sheet.Block().pagesAdded = false;
+    platform::SystemClock clock;
+    ShareBlock* share = engine.Share();
+    std::span<std::int32_t> pollNode;
+    if (share) pollNode = share->pollNode;
+    RdbWriteBack writeBack(sheet, clock, c.profile.GetString(SEC_FILES, KEY_PATH),
+                           [](std::uint32_t w) { PostNodesChanged(w); }, pollNode);
+    RdbSheetDialog dialog(sheet, writeBack, c.strings, c.frame);
+    dialog.exec();
+    return true;
+}
+
 } // namespace
 
 bool RunToolCommand(int id, const DialogCommandContext& c)
@@ -85,6 +112,7 @@ bool RunToolCommand(int id, const DialogCommandContext& c)
     case ID_643E_649E_PARAMETERS: return RunReaderEditor(c);
     case ID_318_NODE_ID: return RunNodeDialog(c);
     case ID_EDIT_IO_POINTS: return RunIoPointDialog(c);
+    case ID_RDB_SETTINGS: return RunRdbSettings(c);
     default: return false;
     }
 }

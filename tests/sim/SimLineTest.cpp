@@ -110,7 +110,7 @@ TEST_F(SimLineTest, ClockSetting)
 TEST_F(SimLineTest, ReadParameters)
 {
     EXPECT_EQ(client->Exchange("7E 04 01 12 EC FF 00"),
-              "7E 1C 01 03 01 03 00 03 00 01 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 48 00 00 B7 0D");
+              "7E 1C 01 03 01 03 00 03 00 01 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 72 A5 00 28 4D");
 }
 
 TEST_F(SimLineTest, AbsentNodeGetsNoReply)

@@ -67,10 +67,14 @@ TEST(SimDoorController, AnswersByCommand)
         {"delete without DEL", "01 37 44 45", "01 02"},
         {"clock of the other types", "01 23 00 00 00 01 01 01 18", "01 02"},
         {"clock too long", "01 28 00 00 00 01 01 01 18 00", "01 02"},
-        {"unknown command", "01 5A", "01 02"},
-        {"unknown command to everyone", "FF 5A", ""},
+        {"unknown command", "01 7F", "01 02"},
+        {"unknown command to everyone", "FF 7F", ""},
+        {"parameters too short", "01 20 01 03", "01 02"},
+        {"anti-passback block", "01 5A", "01 03 01 00 00 13 14 00 00 00 00"},
+        {"a day beyond Saturday", "01 18 07 01", "01 02"},
+        {"DELALL", "01 2D 44 45 4C 41 4C 4C", "01 01"},
         {"read parameters to everyone", "FF 12",
-         "01 03 01 03 00 03 00 01 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 48 00 00"},
+         "01 03 01 03 00 03 00 01 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 72 A5 00"},
         {"no DID and CTL", "01", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Ask(door, c.request), c.reply) << c.name;

@@ -158,9 +158,10 @@ TEST_F(DialogFixture, IoDialogReadsAsTypedAndStartsTheScanOnceWhenClosed)
     EXPECT_TRUE(logic.Destroyed());
 }
 
-// Both commands open their dialogs through the one dispatch (no 10990 notice); a command
-// without a dialog is left to the frame's notice. With no 318 listed nothing is sent.
-TEST(McuToolCommands, BothCommandsOpenTheirDialogs)
+// The network-controller commands and the door-controller sheet open their dialogs through the
+// one dispatch (no 10990 notice); a command without a dialog is left to the frame's notice. With
+// no 318 listed nothing is sent.
+TEST(ToolCommands, EachCommandOpensItsDialog)
 {
     testsupport::TestEnv env;
     appfakes::CallLog log;
@@ -169,7 +170,7 @@ TEST(McuToolCommands, BothCommandsOpenTheirDialogs)
     RecordingMessages messages;
     RecordingFilePicker files;
     platform::Profile profile{"537Server"};
-    for (int id : {ID_318_NODE_ID, ID_EDIT_IO_POINTS}) {
+    for (int id : {ID_318_NODE_ID, ID_EDIT_IO_POINTS, ID_RDB_SETTINGS}) {
         QString caption;
         QTimer::singleShot(0, [&] {
             if (QWidget* modal = QApplication::activeModalWidget()) {

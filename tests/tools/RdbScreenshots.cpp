@@ -1,0 +1,127 @@
+// A developer's tool: the eight tabs of the door-controller parameter sheet after a read, over
+// the real engine on a pty to the simulated door controller (network form 1), as PNG files in
+// the folder given. scripts/rdb-screenshots.sh runs it under Xvfb.
+
+#include "platform/Profile.h"
+#include "protocol/NetworkForm.h"
+#include "server/app/FilePicker.h"
+#include "server/app/ShellMessages.h"
+#include "server/engine/CMcuSio.h"
+#include "server/tools/QtDialogHost.h"
+#include "server/tools/RdbSheetDialog.h"
+#include "sim/SimDoorController.h"
+#include "sim/SimLine.h"
+#include "tests/support/TestEnv.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+class SioLink final : public RequestLink {
+public:
+    explicit SioLink(CMcuSio& sio) : sio_(sio) {}
+    int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
+    {
+        return sio_.Transact(len, request, reply);
+    }
+
+private:
+    CMcuSio& sio_;
+};
+
+class NoWait final : public LinkSleeper {
+public:
+    void Sleep(std::chrono::milliseconds) override {}
+};
+
+bool PumpUntil(const std::function<bool()>& done, int seconds = 60)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (done()) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    testsupport::TestEnv env;
+    SimLine sim;
+    auto door = std::make_shared<SimDoorController>(5);
+    SimDoorController::Groups g;
+    g.codes = {0, 12, 0, 34, 0, 56, 0, 78, 0x04, 0xD2, 0, 0, 0, 0, 0, 0};
+    g.relayLinks[1] = 0x03;
+    g.relayLinks[2] = 0x30;
+    g.pulses = {0, 50, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    g.days[0][0] = 0x01;
+    g.days[0][1] = 0xE0;   // 08:00
+    g.days[0][24] = 10;
+    g.days[0][36] = 0x10;
+    g.diLinks[0] = 0x01;
+    g.diLinks[20] = 5;
+    g.parking = {0x00, 0x64, 0x00, 0x0A, 16, 20};
+    g.doorBlock = {1, 2, 19, 20, 0xC0, 0x80, 0, 0};
+    door->SetGroups(g);
+    sim.Attach(door);
+    sim.Start();
+    env.LinkDevice("COM1", sim.SlavePath());
+    platform::Profile profile("537Server");
+    profile.WriteString("Files", "Path", env.DataDir().string());
+    profile.WriteString("Files", "UserMap", "VelmorShare.map");
+    profile.WriteString("Comm", "Port", "COM1");
+    profile.WriteString("Comm", "Poll", "0");
+    CMcuSio::Parts parts;
+    parts.sleeper = std::make_shared<NoWait>();
+    CMcuSio sio(profile, parts);
+    if (sio.OpenLink() != 1 || sio.Start() != 1) return 1;
+    sio.Share()->networkForm = NET_FORM_5XX_6XXE;
+    sio.RunLinkThread();
+
+    SioLink link(sio);
+    AppStrings strings;
+    RecordingMessages messages;
+    RecordingFilePicker files;
+    QtDialogHost host(strings, messages, files, nullptr);
+    bool ok = true;
+    {
+        CRdbShell sheet(link, host, [&sio] { return sio.Share()->networkForm; }, strings);
+        platform::SystemClock clock;
+        RdbWriteBack writeBack(sheet, clock, env.DataDir().string(), {}, {});
+        RdbSheetDialog dlg(sheet, writeBack, strings, nullptr);
+        dlg.show();
+        ok &= PumpUntil([&] { return !dlg.PageWidget(0)->Busy(); });
+        dlg.PageWidget(0)->findChild<QLineEdit*>("id1183")->setText("5");
+        dlg.PageWidget(0)->findChild<QPushButton*>("id1182")->click();
+        ok &= PumpUntil([&] { return dlg.Tabs()->count() == 8 && !dlg.PageWidget(0)->Busy(); });
+        for (int i = 0; i < dlg.Tabs()->count(); ++i) {
+            dlg.Tabs()->setCurrentIndex(i);
+            ok &= PumpUntil([&] { return !dlg.PageWidget(static_cast<std::size_t>(i))->Busy(); });
+            PumpUntil([] { return false; }, 1);
+            const QString path = out + QString("/rdb-sheet-tab%1.png").arg(i);
+            const bool saved = dlg.grab().save(path, "PNG");
+            std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.toLocal8Bit().constData());
+            ok &= saved;
+        }
+    }
+    sio.Stop();
+    sio.CloseLink();
+    sim.Stop();
+    return ok ? 0 : 1;
+}
