@@ -12,3 +12,5 @@ inline constexpr int IDS_TIP_LAST_DIGITAL_IO = 10010;
 inline constexpr int IDS_TIP_LAST_ANALOG_IN = 10011;
 inline constexpr int IDS_TIP_LAST_ANALOG_OUT = 10012;
 inline constexpr int IDS_TIP_LAST_READER = 10013;
+
+inline constexpr int DIALOG_PAUSE_RCU = 1018;  // CPauseRCU

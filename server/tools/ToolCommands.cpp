@@ -14,6 +14,7 @@
 #include "server/tools/Edit624Dialog.h"
 #include "server/tools/McuDdcDialog.h"
 #include "server/tools/McuNodeDialog.h"
+#include "server/tools/PauseRcuDialog.h"
 #include "server/tools/QtDialogHost.h"
 #include "server/tools/ReadyMsgDialog.h"
 #include "server/tools/ToolStrings.h"
@@ -77,6 +78,22 @@ bool RunIoPointDialog(const DialogCommandContext& c)
     return true;
 }
 
+// The 318's RCU pause mask: written once the dialog closed with OK, 10007 when not acknowledged.
+bool RunPauseRcuDialog(const DialogCommandContext& c)
+{
+    EngineRequestLink link(c.engine);
+    QtDialogHost host(c.strings, c.messages, c.files, c.frame);
+    CPauseRCU logic(link, host, c.channelList);
+    bool failed = false;
+    {
+        PauseRcuDialog dialog(logic, c.strings, c.frame);
+        dialog.exec();
+        failed = dialog.WriteTried() && !dialog.Written();
+    }
+    if (failed) host.ShowMessage(IDS_COMM_ERROR);
+    return true;
+}
+
 } // namespace
 
 bool RunToolCommand(int id, const DialogCommandContext& c)
@@ -85,6 +102,7 @@ bool RunToolCommand(int id, const DialogCommandContext& c)
     case ID_643E_649E_PARAMETERS: return RunReaderEditor(c);
     case ID_318_NODE_ID: return RunNodeDialog(c);
     case ID_EDIT_IO_POINTS: return RunIoPointDialog(c);
+    case ID_PAUSE_RCU_SCAN: return RunPauseRcuDialog(c);
     default: return false;
     }
 }
