@@ -16,6 +16,7 @@
 #include "server/tools/McuNodeDialog.h"
 #include "server/tools/PauseRcuDialog.h"
 #include "server/tools/QtDialogHost.h"
+#include "server/tools/RcuNodeDialog.h"
 #include "server/tools/ReadyMsgDialog.h"
 #include "server/tools/ToolStrings.h"
 
@@ -94,6 +95,16 @@ bool RunPauseRcuDialog(const DialogCommandContext& c)
     return true;
 }
 
+bool RunRcuNodeDialog(const DialogCommandContext& c)
+{
+    EngineRequestLink link(c.engine);
+    QtDialogHost host(c.strings, c.messages, c.files, c.frame);
+    CRcuNode logic(link, host, c.channelList);
+    RcuNodeDialog dialog(logic, c.strings, c.frame);
+    dialog.exec();
+    return true;
+}
+
 } // namespace
 
 bool RunToolCommand(int id, const DialogCommandContext& c)
@@ -103,6 +114,7 @@ bool RunToolCommand(int id, const DialogCommandContext& c)
     case ID_318_NODE_ID: return RunNodeDialog(c);
     case ID_EDIT_IO_POINTS: return RunIoPointDialog(c);
     case ID_PAUSE_RCU_SCAN: return RunPauseRcuDialog(c);
+    case ID_RCU_NODE_SETTINGS: return RunRcuNodeDialog(c);
     default: return false;
     }
 }

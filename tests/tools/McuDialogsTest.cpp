@@ -180,7 +180,7 @@ TEST(McuToolCommands, BothCommandsOpenTheirDialogs)
         EXPECT_TRUE(RunToolCommand(id, {strings, engine, messages, files, profile, nullptr, {}})) << id;
         EXPECT_FALSE(caption.isEmpty()) << id;
     }
-    EXPECT_FALSE(RunToolCommand(ID_RCU_NODE_SETTINGS, {strings, engine, messages, files, profile, nullptr, {}}));
+    EXPECT_FALSE(RunToolCommand(ID_316_PARAMETERS, {strings, engine, messages, files, profile, nullptr, {}}));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 

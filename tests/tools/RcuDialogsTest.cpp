@@ -106,7 +106,7 @@ TEST(RcuToolCommands, TheCommandsOpenTheirDialogs)
     RecordingMessages messages;
     RecordingFilePicker files;
     platform::Profile profile{"537Server"};
-    for (int id : {ID_PAUSE_RCU_SCAN}) {
+    for (int id : {ID_PAUSE_RCU_SCAN, ID_RCU_NODE_SETTINGS}) {
         QString caption;
         QTimer::singleShot(0, [&] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
