@@ -15,11 +15,12 @@ using testsupport::ScriptedLink;
 
 namespace {
 
-// A relayed reply as the link gives it: each direct position one byte later.
-std::string RelayedReply(unsigned mcu, unsigned rcu, const std::string& data, std::uint8_t code = 0x03)
+// A relayed reply as the link gives it: [LEN][inner LEN][DID][code][data], each direct
+// position one byte later.
+std::string RelayedReply(unsigned rcu, const std::string& data, std::uint8_t code = 0x03)
 {
-    const auto bytes = testsupport::FromHex(data);
-    return Byte(bytes.size() + 5) + " " + Byte(mcu) + " " + Byte(rcu) + " " + Byte(code) + (data.empty() ? "" : " " + data);
+    const auto n = testsupport::FromHex(data).size();
+    return Byte(n + 5) + " " + Byte(n + 4) + " " + Byte(rcu) + " " + Byte(code) + (data.empty() ? "" : " " + data);
 }
 
 std::string ReadReq(unsigned mcu, unsigned rcu) { return "05 " + Byte(mcu) + " 47 02 " + Byte(rcu) + " 12"; }
@@ -33,7 +34,7 @@ struct RcuFixture : ::testing::Test {
     void Read(unsigned rcu, const std::string& data, unsigned mcu = 9)
     {
         C().SetValue(IDC_RCU, rcu == 255 ? 254 : static_cast<int>(rcu) - 1);
-        link.Expect(ReadReq(mcu, rcu), RelayedReply(mcu, rcu == 255 ? 0x21 : rcu, data));
+        link.Expect(ReadReq(mcu, rcu), RelayedReply(rcu == 255 ? 0x21 : rcu, data));
         dlg.OnRead();
     }
 };
@@ -104,7 +105,7 @@ TEST_F(RcuFixture, AnotherTypeShows10014AndCloses)
 // Silence, another code, or a reply short of its type's bytes: 10007, and the read button closes.
 TEST_F(RcuFixture, AFailedReadShows10007)
 {
-    for (const std::string& bad : {std::string{}, RelayedReply(9, 3, "03 01", 0x02), RelayedReply(9, 3, "03 01 00 00 00 00 06")}) {
+    for (const std::string& bad : {std::string{}, RelayedReply(3, "03 01", 0x02), RelayedReply(3, "03 01 00 00 00 00 06")}) {
         ScriptedLink l;
         RecordingDialogHost h;
         CRcuNode d{l, h, {9, 1}};
