@@ -66,6 +66,13 @@ std::optional<Sim318Memory::Answer> Sim318Memory::Handle(std::uint8_t ctl, const
         clockSet_ = std::chrono::steady_clock::now();
         return ack;
     case CMD_MCU_CLEAR_MESSAGES: keptMessages_ = 0; return ack;
+    case CMD_MCU_READ_RCU_PAUSE:
+        if (n != 0) return error;
+        return Answer{RSP_DATA, {pauseMask_.begin(), pauseMask_.end()}};
+    case CMD_MCU_WRITE_RCU_PAUSE:
+        if (n != SIM_318_PAUSE_MASK_SIZE) return error;
+        std::copy_n(data, n, pauseMask_.begin());
+        return ack;
     case CMD_MCU_READ_IO_POINT:
         if (n != 2 || data[0] != 1) return error;
         return Answer{RSP_DATA, {points_[data[1]].begin(), points_[data[1]].end()}};
@@ -182,4 +189,16 @@ std::array<std::uint8_t, 7> Sim318Memory::Clock() const
 {
     std::lock_guard lock(mutex_);
     return ClockLocked();
+}
+
+std::array<std::uint8_t, SIM_318_PAUSE_MASK_SIZE> Sim318Memory::PauseMask() const
+{
+    std::lock_guard lock(mutex_);
+    return pauseMask_;
+}
+
+void Sim318Memory::SetPauseMask(const std::array<std::uint8_t, SIM_318_PAUSE_MASK_SIZE>& mask)
+{
+    std::lock_guard lock(mutex_);
+    pauseMask_ = mask;
 }

@@ -16,6 +16,8 @@
 //     repeat the last write exactly (a repeated write or confirm is taken again); the finish
 //     [nH][nL][sH][sL] answers RSP_ACK only when the 16-bit sum of image[0..n) is s and every
 //     write was confirmed, and installs image[0..n).
+//   READ_RCU_PAUSE 0x55 → RSP_DATA, the 32-byte pause mask; WRITE_RCU_PAUSE 0x56 [32] → RSP_ACK,
+//     stored; another length → RSP_ERROR.
 // Nothing else is its own (nullopt). Thread-safe.
 
 #include <array>
@@ -31,6 +33,7 @@ inline constexpr std::size_t SIM_318_POINTS = 256;
 inline constexpr std::size_t SIM_318_POINT_SIZE = 40;
 inline constexpr std::size_t SIM_318_PROGRAM_SIZE = 10340;
 inline constexpr std::size_t SIM_318_KEPT_MESSAGES = 3;
+inline constexpr std::size_t SIM_318_PAUSE_MASK_SIZE = 32;
 
 enum class Sim318Program { Scan = 0, Sequence = 1 };
 
@@ -50,6 +53,8 @@ public:
     std::vector<std::uint8_t> Installed(Sim318Program kind) const;
     std::size_t KeptMessages() const;
     bool SequenceRunning() const;
+    std::array<std::uint8_t, SIM_318_PAUSE_MASK_SIZE> PauseMask() const;
+    void SetPauseMask(const std::array<std::uint8_t, SIM_318_PAUSE_MASK_SIZE>& mask);
     // The clock as READ_CLOCK would give it now.
     std::array<std::uint8_t, 7> Clock() const;
 
@@ -75,4 +80,5 @@ private:
     std::vector<std::array<std::uint8_t, SIM_318_POINT_SIZE>> points_ =
         std::vector<std::array<std::uint8_t, SIM_318_POINT_SIZE>>(SIM_318_POINTS);
     std::array<Image, 2> images_;
+    std::array<std::uint8_t, SIM_318_PAUSE_MASK_SIZE> pauseMask_{};
 };

@@ -1,5 +1,7 @@
 #include "sim/SimInstallation.h"
 
+#include "sim/SimRcuModule.h"
+
 #include <algorithm>
 
 SimInstallation::SimInstallation(SimLine& line, const SimOptions& options) : line_(line)
@@ -32,6 +34,14 @@ SimInstallation::SimInstallation(SimLine& line, const SimOptions& options) : lin
         auto door = std::make_shared<SimDoorController>(s.number, s.type);
         (*net)->AttachSubNode(door);
         doors_.push_back({SimAddress{s.net, s.number}, door});
+    }
+    for (const auto& r : options.rcus) {
+        auto net = std::find_if(nets.begin(), nets.end(), [&](const auto& c) { return c->Number() == r.net; });
+        if (net == nets.end()) continue;
+        // Eight points, scan 10 ms, average of 4; an IO8 with inputs on channels 0..3.
+        const auto type = static_cast<std::uint8_t>(r.type);
+        (*net)->AttachSubNode(std::make_shared<SimRcuModule>(
+            r.number, std::array<std::uint8_t, SIM_RCU_PARAMETERS>{r.number, type, 0, 0x0F, 0, 0x05, 8, 10, 4}));
     }
     for (const auto& node : lineNodes_) line_.Attach(node);
 }

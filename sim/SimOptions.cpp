@@ -73,6 +73,7 @@ bool ParseSimAddress(std::string_view text, SimAddress& out)
 std::string SimUsage()
 {
     return "usage: pelox-sim --port COMn [--form 0|1] --node N[:type=T[:fw=V]] ... [--sub N/S[:type=T[:fw=V]]] ...\n"
+           "                 [--rcu N/S[:type=T]] ...\n"
            "                 [--events A:K] ...\n"
            "  --port COMn        link DevicesDir()/COMn to the simulated line (n 1..255)\n"
            "  --form 1           door controllers addressed directly (default)\n"
@@ -80,6 +81,7 @@ std::string SimUsage()
            "  --node N[:type=T]  node 0..254, controller type 0..17 (default 0)\n"
            "                     types 5, 8, 15, 17: fingerprint readers, :fw=V firmware 0..255 (default 117)\n"
            "  --sub N/S[:type=T] form 0: door controller or reader S (1..254) behind network controller N\n"
+           "  --rcu N/S[:type=T] form 0: RCU module S (1..254) of type 0, 1, 2 or 5 (IO8) behind N\n"
            "  --events A:K       queue K (1..10000) events on door controller A (N, or N/S in form 0)\n"
            "stdin, one command a line, each answered by a line \"ok ...\" or \"error: ...\":\n"
            "  event A [hex bytes]          queue an event (no bytes: a realistic one at the PC time)\n"
@@ -92,7 +94,7 @@ std::string SimUsage()
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string& error)
 {
     SimOptions o;
-    std::vector<std::string> nodeArgs, subArgs, eventArgs;
+    std::vector<std::string> nodeArgs, subArgs, eventArgs, rcuArgs;
     std::string form;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i], value;
@@ -107,7 +109,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
             out = o;
             return true;
         }
-        if (name != "--port" && name != "--form" && name != "--node" && name != "--sub" && name != "--events") {
+        if (name != "--port" && name != "--form" && name != "--node" && name != "--sub" && name != "--events" &&
+            name != "--rcu") {
             error = "unknown argument " + Quote(args[i]);
             return false;
         }
@@ -122,6 +125,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
         else if (name == "--form") form = value;
         else if (name == "--node") nodeArgs.push_back(value);
         else if (name == "--sub") subArgs.push_back(value);
+        else if (name == "--rcu") rcuArgs.push_back(value);
         else eventArgs.push_back(value);
     }
 
@@ -180,6 +184,32 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
             return false;
         }
         o.subs.push_back(sub);
+    }
+
+    for (const auto& a : rcuArgs) {
+        std::string_view head;
+        int type = 0, firmware = 0;
+        SimAddress at;
+        if (o.form != 0) {
+            error = "--rcu needs --form 0";
+            return false;
+        }
+        if (!SplitType(a, head, type, firmware) || !ParseSimAddress(head, at) || at.sub < 0 ||
+            (type != 0 && type != 1 && type != 2 && type != 5)) {
+            error = "--rcu " + Quote(a) + ": expected N/S or N/S:type=T (S 1..254, T 0, 1, 2 or 5)";
+            return false;
+        }
+        if (std::none_of(o.nodes.begin(), o.nodes.end(), [&](const SimNodeOption& n) { return n.number == at.node; })) {
+            error = "--rcu " + Quote(a) + ": no --node " + std::to_string(at.node);
+            return false;
+        }
+        const SimSubOption rcu{at.node, static_cast<std::uint8_t>(at.sub), type, firmware};
+        auto same = [&](const SimSubOption& s) { return s.net == rcu.net && s.number == rcu.number; };
+        if (std::any_of(o.subs.begin(), o.subs.end(), same) || std::any_of(o.rcus.begin(), o.rcus.end(), same)) {
+            error = "--rcu " + Quote(a) + ": that sub-node is given twice";
+            return false;
+        }
+        o.rcus.push_back(rcu);
     }
 
     for (const auto& a : eventArgs) {

@@ -11,6 +11,7 @@
 //           8, 15 and 17 are fingerprint readers, with firmware V (0..255, default 117) after
 //           ":fw=", each with its type's template module (FPD, FP1, SIF; empty at start).
 // --sub     form 0: door controller or reader S (1..254) behind network controller N, once per N.
+// --rcu     form 0: RCU module S (1..254) of type 0, 1, 2 or 5 behind network controller N.
 // --events  queue K (1..10000) realistic events on door controller A ("N" in form 1, "N/S"
 //           in form 0).
 // Options take their value as the next argument or after '='.
@@ -50,6 +51,7 @@ struct SimOptions {
     int form = 1;
     std::vector<SimNodeOption> nodes;
     std::vector<SimSubOption> subs;
+    std::vector<SimSubOption> rcus;   // RCU modules (firmware unused)
     std::vector<SimEventsOption> events;
     bool help = false;  // --help: print the usage, nothing else
 };

@@ -15,9 +15,11 @@
 #include "server/tools/Edit624Dialog.h"
 #include "server/tools/McuDdcDialog.h"
 #include "server/tools/McuNodeDialog.h"
+#include "server/tools/PauseRcuDialog.h"
 #include "server/tools/PostNodesChanged.h"
-#include "server/tools/RdbSheetDialog.h"
 #include "server/tools/QtDialogHost.h"
+#include "server/tools/RcuNodeDialog.h"
+#include "server/tools/RdbSheetDialog.h"
 #include "server/tools/ReadyMsgDialog.h"
 #include "server/tools/ToolStrings.h"
 
@@ -81,6 +83,32 @@ bool RunIoPointDialog(const DialogCommandContext& c)
     return true;
 }
 
+// The 318's RCU pause mask: written once the dialog closed with OK, 10007 when not acknowledged.
+bool RunPauseRcuDialog(const DialogCommandContext& c)
+{
+    EngineRequestLink link(c.engine);
+    QtDialogHost host(c.strings, c.messages, c.files, c.frame);
+    CPauseRCU logic(link, host, c.channelList);
+    bool failed = false;
+    {
+        PauseRcuDialog dialog(logic, c.strings, c.frame);
+        dialog.exec();
+        failed = dialog.WriteTried() && !dialog.Written();
+    }
+    if (failed) host.ShowMessage(IDS_COMM_ERROR);
+    return true;
+}
+
+bool RunRcuNodeDialog(const DialogCommandContext& c)
+{
+    EngineRequestLink link(c.engine);
+    QtDialogHost host(c.strings, c.messages, c.files, c.frame);
+    CRcuNode logic(link, host, c.channelList);
+    RcuNodeDialog dialog(logic, c.strings, c.frame);
+    dialog.exec();
+    return true;
+}
+
 // The door-controller parameter sheet, pagesAdded cleared before it runs; its write button runs
 // the write-back.
 bool RunRdbSettings(const DialogCommandContext& c)
@@ -113,6 +141,8 @@ bool RunToolCommand(int id, const DialogCommandContext& c)
     case ID_318_NODE_ID: return RunNodeDialog(c);
     case ID_EDIT_IO_POINTS: return RunIoPointDialog(c);
     case ID_RDB_SETTINGS: return RunRdbSettings(c);
+    case ID_PAUSE_RCU_SCAN: return RunPauseRcuDialog(c);
+    case ID_RCU_NODE_SETTINGS: return RunRcuNodeDialog(c);
     default: return false;
     }
 }

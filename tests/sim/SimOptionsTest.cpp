@@ -65,6 +65,19 @@ TEST(SimOptions, GoodCommandLines)
     EXPECT_TRUE(o.help);
 }
 
+// RCU modules behind a 318 answer their parameters by relay.
+TEST(SimOptions, RcuModulesBehindA318)
+{
+    SimOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseSimOptions(Words("--port COM1 --form 0 --node 9 --sub 9/3 --rcu 9/7:type=5 --rcu 9/8"), o, error))
+        << error;
+    ASSERT_EQ(o.rcus.size(), 2u);
+    EXPECT_EQ(o.rcus[0].number, 7);
+    EXPECT_EQ(o.rcus[0].type, 5);
+    EXPECT_EQ(o.rcus[1].type, 0);
+}
+
 TEST(SimOptions, BadCommandLinesAreRefused)
 {
     const char* const bad[] = {
@@ -94,6 +107,9 @@ TEST(SimOptions, BadCommandLinesAreRefused)
         "--port COM1 --form 0 --node 2 --sub 2/0",
         "--port COM1 --form 0 --node 2 --sub 2/7 --sub 2/7",
         "--port COM1 --form 0 --node 2 --events 2:1",   // a network controller stores no events
+        "--port COM1 --node 1 --rcu 1/7",            // --rcu needs form 0
+        "--port COM1 --form 0 --node 2 --rcu 2/7:type=3",
+        "--port COM1 --form 0 --node 2 --sub 2/7 --rcu 2/7",
         "--port COM1 --node 1 --verbose",
         "--port COM1 --node",                        // value missing
     };

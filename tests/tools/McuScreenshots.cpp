@@ -9,9 +9,12 @@
 #include "server/engine/CMcuSio.h"
 #include "server/tools/McuDdcDialog.h"
 #include "server/tools/McuNodeDialog.h"
+#include "server/tools/PauseRcuDialog.h"
+#include "server/tools/RcuNodeDialog.h"
 #include "server/tools/QtDialogHost.h"
 #include "sim/SimLine.h"
 #include "sim/SimNetworkController.h"
+#include "sim/SimRcuModule.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
@@ -159,6 +162,31 @@ int main(int argc, char** argv)
         ok &= Save(dlg, out + "/mcu-io-dialog.png");
         dlg.close();
         PumpUntil([&] { return !dlg.isVisible(); }, 10);
+    }
+    {
+        // RCUs 3, 5 and 9 stopped.
+        std::array<std::uint8_t, SIM_318_PAUSE_MASK_SIZE> mask{};
+        mask[0] = 0x28;
+        mask[1] = 0x02;
+        net->Memory().SetPauseMask(mask);
+        CPauseRCU logic(link, host, list);
+        PauseRcuDialog dlg(logic, strings);
+        dlg.show();
+        ok &= PumpUntil([&] { return !dlg.Busy() && logic.MaskValid(); });
+        ok &= Save(dlg, out + "/rcu-pause-dialog.png");
+        dlg.reject();
+    }
+    {
+        net->AttachSubNode(std::make_shared<SimRcuModule>(
+            7, std::array<std::uint8_t, SIM_RCU_PARAMETERS>{7, 5, 0, 0x0F, 0, 0x05, 8, 0, 0}));
+        CRcuNode logic(link, host, list);
+        RcuNodeDialog dlg(logic, strings);
+        dlg.show();
+        Find<QComboBox>(dlg, 1351)->setCurrentIndex(6);   // RCU 007
+        QTest::mouseClick(Find<QWidget>(dlg, 1138), Qt::LeftButton);
+        ok &= PumpUntil([&] { return !dlg.Busy() && Find<QWidget>(dlg, 1139)->isEnabled(); });
+        ok &= Save(dlg, out + "/rcu-node-dialog.png");
+        dlg.reject();
     }
     for (int id : {IDS_MCU_POWER_CYCLE, IDS_COMM_ERROR, IDS_CANNOT_OPEN_FILE}) {
         QMessageBox box(QMessageBox::Information, "537Server", QString::fromStdString(strings.Get(id)), QMessageBox::Ok);

@@ -7,9 +7,12 @@
 #include "server/engine/CMcuSio.h"
 #include "server/tools/CMCUNODE.h"
 #include "server/tools/CMcuDDC.h"
+#include "server/tools/CPauseRCU.h"
+#include "server/tools/CRcuNode.h"
 #include "server/tools/RecordingDialogHost.h"
 #include "sim/SimLine.h"
 #include "sim/SimNetworkController.h"
+#include "sim/SimRcuModule.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/McuTestSupport.h"
 
@@ -183,6 +186,45 @@ TEST_F(McuOnSimulator, ASaveSilentFromPoint17KeepsTheOldFile)
     EXPECT_EQ(dlg.Progress().Value(), 18);
     EXPECT_EQ(Contents(path), before);
     EXPECT_EQ(sleeper.waits.size(), 5u);
+}
+
+// The pause mask read, one box toggled, written back through the engine.
+TEST_F(McuOnSimulator, PauseMaskRoundTrip)
+{
+    std::array<std::uint8_t, SIM_318_PAUSE_MASK_SIZE> mask{};
+    mask[2] = 0x10;   // RCU 20 stopped
+    net->Memory().SetPauseMask(mask);
+    CPauseRCU dlg(*link, host, list);
+    dlg.OnInitDialog();
+    ASSERT_TRUE(dlg.MaskValid());
+    dlg.Controls().SetValue(pausercu::IDC_RANGE, 1);
+    dlg.OnSelchangeRange();
+    EXPECT_EQ(dlg.Controls().Text(pausercu::IDC_FIRST_BOX + 9), "020:STOP");
+    dlg.OnToggle(9);
+    dlg.OnToggle(0);   // RCU 11: byte 1, bit 3
+    ASSERT_TRUE(dlg.WriteMask(NET));
+    mask[2] = 0x00;
+    mask[1] = 0x08;
+    EXPECT_EQ(net->Memory().PauseMask(), mask);
+}
+
+// An IO8 behind the 318 read at "ANY", two channels changed and renumbered from 7 to 8.
+TEST_F(McuOnSimulator, Io8SetUpThroughThe318)
+{
+    auto io8 = std::make_shared<SimRcuModule>(7, std::array<std::uint8_t, SIM_RCU_PARAMETERS>{7, 5, 0xAA, 0x0F, 0xBB, 0x05, 8, 0, 0});
+    net->AttachSubNode(io8);
+    CRcuNode dlg(*link, host, list);
+    dlg.OnInitDialog();
+    dlg.OnRead();   // "ANY"
+    ASSERT_FALSE(dlg.CloseRequested());
+    EXPECT_EQ(dlg.Controls().Value(rcunode::IDC_FIRST_MODE + 0), 3);   // DI-NC
+    dlg.Controls().SetValue(rcunode::IDC_FIRST_MODE + 0, 2);           // DI-NO
+    dlg.Controls().SetValue(rcunode::IDC_FIRST_MODE + 7, 1);           // DO-ON
+    dlg.Controls().SetText(rcunode::IDC_NODE, "8");
+    dlg.OnWrite();
+    EXPECT_EQ(io8->Parameters(), (std::array<std::uint8_t, SIM_RCU_PARAMETERS>{8, 5, 0xAA, 0x0F, 0xBB, 0x84, 8, 0, 0}));
+    EXPECT_EQ(io8->Number(), 8);
+    EXPECT_TRUE(host.messages.empty());
 }
 
 } // namespace
