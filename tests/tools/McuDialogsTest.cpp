@@ -13,6 +13,7 @@
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
 #include "tests/tools/McuTestSupport.h"
+#include "tests/tools/QtPump.h"
 
 #include <gtest/gtest.h>
 
@@ -50,17 +51,6 @@ private:
     RequestLink& inner_;
 };
 
-// Until `until` holds and the dialog has taken its job's end (its body takes input again).
-bool Pump(const std::function<bool()>& until)
-{
-    return testsupport::WaitFor(
-        [&] {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            return until();
-        },
-        10s);
-}
-
 template <class W>
 W* Find(QWidget& dlg, int id)
 {
@@ -88,7 +78,7 @@ TEST_F(DialogFixture, NodeDialogShowsTheReadAndStepsItsBarWhileDownloading)
     McuNodeDialog dlg(logic, strings, nullptr);
     dlg.show();
     auto idle = [&] { return script.Done() && !dlg.Busy() && Find<QComboBox>(dlg, IDC_318)->isEnabled(); };
-    ASSERT_TRUE(Pump(idle));
+    ASSERT_TRUE(PumpUntil(idle));
     EXPECT_EQ(dlg.windowTitle(), QString("318 站號及週邊設定"));
     EXPECT_EQ(Find<QLineEdit>(dlg, IDC_NODE_ID)->text(), "33");
     EXPECT_EQ(Find<QComboBox>(dlg, IDC_318)->currentText(), "09:TAP");
@@ -120,7 +110,7 @@ TEST_F(DialogFixture, NodeDialogShowsTheReadAndStepsItsBarWhileDownloading)
     });
     QTest::mouseClick(Find<QPushButton>(dlg, IDC_DOWNLOAD_SCAN), Qt::LeftButton);
     EXPECT_FALSE(Find<QPushButton>(dlg, IDC_WRITE)->isEnabled());   // no input meanwhile
-    ASSERT_TRUE(Pump([&] { return idle() && !messages.shown.isEmpty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return idle() && !messages.shown.isEmpty(); }));
     EXPECT_EQ(messages.shown, QStringList{"請將318的電源關閉3秒鐘後再重新送電\n新設定值才能生效 !"});
     EXPECT_GE(seenWhileBusy.size(), 3u);   // the bar moved while the job ran
     EXPECT_EQ(bar->maximum(), 6);
@@ -138,7 +128,7 @@ TEST_F(DialogFixture, IoDialogReadsAsTypedAndStartsTheScanOnceWhenClosed)
     McuDdcDialog dlg(logic, strings, nullptr);
     dlg.show();
     auto idle = [&] { return script.Done() && !dlg.Busy() && Find<QLineEdit>(dlg, IDC_POINT)->isEnabled(); };
-    ASSERT_TRUE(Pump(idle));
+    ASSERT_TRUE(PumpUntil(idle));
     EXPECT_EQ(dlg.windowTitle(), QString("318 I/O 編輯"));
     EXPECT_EQ(Find<QLineEdit>(dlg, IDC_NAME)->text(), QString("大門"));
     EXPECT_TRUE(Find<QAbstractButton>(dlg, IDC_MANUAL)->isChecked());
@@ -148,12 +138,12 @@ TEST_F(DialogFixture, IoDialogReadsAsTypedAndStartsTheScanOnceWhenClosed)
     point->selectAll();
     script.Expect("04 09 22 01 07", Reply(9, 0x03, record));
     QTest::keyClicks(point, "7");
-    ASSERT_TRUE(Pump(idle));
+    ASSERT_TRUE(PumpUntil(idle));
     EXPECT_EQ(point->text(), "7");
 
     script.Expect("02 09 2F");
     QTest::mouseClick(Find<QPushButton>(dlg, IDC_LEAVE), Qt::LeftButton);
-    ASSERT_TRUE(Pump([&] { return !dlg.isVisible(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.isVisible(); }));
     EXPECT_TRUE(script.Done());
     EXPECT_TRUE(logic.Destroyed());
 }

@@ -16,6 +16,8 @@
 #include "sim/SimNetworkController.h"
 #include "sim/SimRcuModule.h"
 #include "tests/support/TestEnv.h"
+#include "tests/tools/QtPump.h"
+#include "tests/tools/SioRequestLink.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,37 +33,9 @@
 
 namespace {
 
-class SioLink final : public RequestLink {
-public:
-    explicit SioLink(CMcuSio& sio) : sio_(sio) {}
-    int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
-                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
-    {
-        return sio_.Transact(len, request, reply);
-    }
-
-private:
-    CMcuSio& sio_;
-};
-
-class NoWait final : public LinkSleeper {
-public:
-    void Sleep(std::chrono::milliseconds) override {}
-};
-
-bool PumpUntil(const std::function<bool()>& done, int seconds = 60)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (done()) return true;
-    }
-    return false;
-}
-
 void Settle()
 {
-    PumpUntil([] { return false; }, 1);
+    PumpUntil([] { return false; }, std::chrono::seconds(1));
 }
 
 bool Save(QWidget& w, const QString& path)
@@ -133,7 +107,7 @@ int main(int argc, char** argv)
         CMCUNODE logic(link, host, list, clock, sleeper);
         McuNodeDialog dlg(logic, strings);
         dlg.show();
-        ok &= PumpUntil([&] { return !dlg.Busy() && Find<QLineEdit>(dlg, 1124)->isEnabled(); });
+        ok &= PumpUntil([&] { return !dlg.Busy() && Find<QLineEdit>(dlg, 1124)->isEnabled(); }, std::chrono::seconds(60));
         ok &= Save(dlg, out + "/mcu-node-dialog.png");
 
         std::vector<std::uint8_t> file(12, 0);
@@ -146,22 +120,22 @@ int main(int argc, char** argv)
         files.nextFileNames = {QString::fromStdString(path.string())};
         QTest::mouseClick(Find<QWidget>(dlg, 1116), Qt::LeftButton);
         auto* bar = Find<QProgressBar>(dlg, 1304);
-        ok &= PumpUntil([&] { return bar->maximum() > 1 && bar->value() >= bar->maximum() / 2; });
+        ok &= PumpUntil([&] { return bar->maximum() > 1 && bar->value() >= bar->maximum() / 2; }, std::chrono::seconds(60));
         ok &= Save(dlg, out + "/mcu-node-download.png");
-        ok &= PumpUntil([&] { return !dlg.Busy(); }, 120);
+        ok &= PumpUntil([&] { return !dlg.Busy(); }, std::chrono::seconds(120));
     }
     {
         CMcuDDC logic(link, host, list, sleeper);
         McuDdcDialog dlg(logic, strings);
         dlg.show();
-        ok &= PumpUntil([&] { return !dlg.Busy() && Find<QLineEdit>(dlg, 1141)->isEnabled(); });
+        ok &= PumpUntil([&] { return !dlg.Busy() && Find<QLineEdit>(dlg, 1141)->isEnabled(); }, std::chrono::seconds(60));
         auto* point = Find<QLineEdit>(dlg, 1141);
         point->selectAll();
         QTest::keyClicks(point, "3");
-        ok &= PumpUntil([&] { return !dlg.Busy() && point->isEnabled() && Find<QLineEdit>(dlg, 1168)->text() != ""; });
+        ok &= PumpUntil([&] { return !dlg.Busy() && point->isEnabled() && Find<QLineEdit>(dlg, 1168)->text() != ""; }, std::chrono::seconds(60));
         ok &= Save(dlg, out + "/mcu-io-dialog.png");
         dlg.close();
-        PumpUntil([&] { return !dlg.isVisible(); }, 10);
+        PumpUntil([&] { return !dlg.isVisible(); }, std::chrono::seconds(10));
     }
     {
         // RCUs 3, 5 and 9 stopped.
@@ -172,7 +146,7 @@ int main(int argc, char** argv)
         CPauseRCU logic(link, host, list);
         PauseRcuDialog dlg(logic, strings);
         dlg.show();
-        ok &= PumpUntil([&] { return !dlg.Busy() && logic.MaskValid(); });
+        ok &= PumpUntil([&] { return !dlg.Busy() && logic.MaskValid(); }, std::chrono::seconds(60));
         ok &= Save(dlg, out + "/rcu-pause-dialog.png");
         dlg.reject();
     }
@@ -184,7 +158,7 @@ int main(int argc, char** argv)
         dlg.show();
         Find<QComboBox>(dlg, 1351)->setCurrentIndex(6);   // RCU 007
         QTest::mouseClick(Find<QWidget>(dlg, 1138), Qt::LeftButton);
-        ok &= PumpUntil([&] { return !dlg.Busy() && Find<QWidget>(dlg, 1139)->isEnabled(); });
+        ok &= PumpUntil([&] { return !dlg.Busy() && Find<QWidget>(dlg, 1139)->isEnabled(); }, std::chrono::seconds(60));
         ok &= Save(dlg, out + "/rcu-node-dialog.png");
         dlg.reject();
     }

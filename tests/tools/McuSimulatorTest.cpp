@@ -15,6 +15,7 @@
 #include "sim/SimRcuModule.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/McuTestSupport.h"
+#include "tests/tools/SioRequestLink.h"
 
 #include <gtest/gtest.h>
 
@@ -28,24 +29,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr std::uint8_t NET = 9;
-
-class SioLink final : public RequestLink {
-public:
-    explicit SioLink(CMcuSio& sio) : sio_(sio) {}
-    int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
-                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
-    {
-        return sio_.Transact(len, request, reply);
-    }
-
-private:
-    CMcuSio& sio_;
-};
-
-class NoWait final : public LinkSleeper {
-public:
-    void Sleep(std::chrono::milliseconds) override {}
-};
 
 class McuOnSimulator : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
 #include "tests/tools/McuTestSupport.h"
+#include "tests/tools/QtPump.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,6 @@ using mcutest::Reply;
 using testsupport::ScriptedLink;
 
 namespace {
-
-bool Pump(const std::function<bool()>& until)
-{
-    return testsupport::WaitFor(
-        [&] {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            return until();
-        },
-        10s);
-}
 
 template <class W>
 W* Find(QWidget& dlg, int id)
@@ -61,7 +52,7 @@ TEST_F(RcuDialogFixture, PauseBoxesShowTheMaskInRedAndOkWritesIt)
     PauseRcuDialog dlg(logic, strings, nullptr);
     dlg.show();
     auto idle = [&] { return script.Done() && !dlg.Busy(); };
-    ASSERT_TRUE(Pump(idle));
+    ASSERT_TRUE(PumpUntil(idle));
     EXPECT_EQ(dlg.windowTitle(), QString("PAUSE RCU NODE ON MCU"));
     auto* box9 = Find<QCheckBox>(dlg, IDC_FIRST_BOX + 8);   // RCU 9: byte 1, bit 1
     EXPECT_EQ(box9->text(), "009:STOP");
@@ -76,7 +67,7 @@ TEST_F(RcuDialogFixture, PauseBoxesShowTheMaskInRedAndOkWritesIt)
 
     script.Expect("22 09 56 " + mcutest::Repeat(0, 32), Ack(9));
     QTest::mouseClick(Find<QPushButton>(dlg, IDC_OK), Qt::LeftButton);
-    ASSERT_TRUE(Pump([&] { return !dlg.isVisible(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.isVisible(); }));
     EXPECT_TRUE(script.Done());
     EXPECT_TRUE(dlg.Written());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -89,7 +80,7 @@ TEST_F(RcuDialogFixture, PauseOkIsDisabledAfterAFailedRead)
     script.Expect("02 09 55", Reply(9, 0x03, mcutest::Repeat(0, 31)));
     PauseRcuDialog dlg(logic, strings, nullptr);
     dlg.show();
-    ASSERT_TRUE(Pump([&] { return script.Done() && !dlg.Busy(); }));
+    ASSERT_TRUE(PumpUntil([&] { return script.Done() && !dlg.Busy(); }));
     EXPECT_FALSE(Find<QPushButton>(dlg, IDC_OK)->isEnabled());
     EXPECT_FALSE(Find<QCheckBox>(dlg, IDC_FIRST_BOX)->isEnabled());
     EXPECT_TRUE(Find<QPushButton>(dlg, IDC_LEAVE)->isEnabled());

@@ -12,6 +12,8 @@
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
 #include "tests/support/TestEnv.h"
+#include "tests/tools/QtPump.h"
+#include "tests/tools/SioRequestLink.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,34 +25,6 @@
 #include <functional>
 
 namespace {
-
-class SioLink final : public RequestLink {
-public:
-    explicit SioLink(CMcuSio& sio) : sio_(sio) {}
-    int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
-                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
-    {
-        return sio_.Transact(len, request, reply);
-    }
-
-private:
-    CMcuSio& sio_;
-};
-
-class NoWait final : public LinkSleeper {
-public:
-    void Sleep(std::chrono::milliseconds) override {}
-};
-
-bool PumpUntil(const std::function<bool()>& done, int seconds = 60)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (done()) return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -106,14 +80,14 @@ int main(int argc, char** argv)
         RdbWriteBack writeBack(sheet, clock, env.DataDir().string(), {}, {});
         RdbSheetDialog dlg(sheet, writeBack, strings, nullptr);
         dlg.show();
-        ok &= PumpUntil([&] { return !dlg.PageWidget(0)->Busy(); });
+        ok &= PumpUntil([&] { return !dlg.PageWidget(0)->Busy(); }, std::chrono::seconds(60));
         dlg.PageWidget(0)->findChild<QLineEdit*>("id1183")->setText("5");
         dlg.PageWidget(0)->findChild<QPushButton*>("id1182")->click();
-        ok &= PumpUntil([&] { return dlg.Tabs()->count() == 8 && !dlg.PageWidget(0)->Busy(); });
+        ok &= PumpUntil([&] { return dlg.Tabs()->count() == 8 && !dlg.PageWidget(0)->Busy(); }, std::chrono::seconds(60));
         for (int i = 0; i < dlg.Tabs()->count(); ++i) {
             dlg.Tabs()->setCurrentIndex(i);
-            ok &= PumpUntil([&] { return !dlg.PageWidget(static_cast<std::size_t>(i))->Busy(); });
-            PumpUntil([] { return false; }, 1);
+            ok &= PumpUntil([&] { return !dlg.PageWidget(static_cast<std::size_t>(i))->Busy(); }, std::chrono::seconds(60));
+            PumpUntil([] { return false; }, std::chrono::seconds(1));
             const QString path = out + QString("/rdb-sheet-tab%1.png").arg(i);
             const bool saved = dlg.grab().save(path, "PNG");
             std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.toLocal8Bit().constData());

@@ -10,6 +10,7 @@
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
 #include "tests/tools/McuTestSupport.h"
+#include "tests/tools/QtPump.h"
 #include "tests/tools/RdbTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +27,6 @@ using mcutest::Ack;
 using mcutest::Reply;
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& until)
-{
-    return testsupport::WaitFor(
-        [&] {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            return until();
-        },
-        10s);
-}
 
 TEST(RdbSheetDialog, OneTabBeforeAReadEightAfterAndTheWriteBackOnWrite)
 {

@@ -10,30 +10,13 @@
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
 #include "tests/support/TestEnv.h"
+#include "tests/tools/SioRequestLink.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 namespace {
-
-class SioLink final : public RequestLink {
-public:
-    explicit SioLink(CMcuSio& sio) : sio_(sio) {}
-    int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
-                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
-    {
-        return sio_.Transact(len, request, reply);
-    }
-
-private:
-    CMcuSio& sio_;
-};
-
-class NoWait final : public LinkSleeper {
-public:
-    void Sleep(std::chrono::milliseconds) override {}
-};
 
 TEST(RdbOnSimulator, ReadShowEveryPageEditAndWriteBack)
 {

@@ -12,6 +12,7 @@
 #include "server/tools/RecordingDialogHost.h"
 #include "sim/SimLine.h"
 #include "tests/support/TestEnv.h"
+#include "tests/tools/SioRequestLink.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,24 +21,6 @@
 #include <cstdio>
 
 namespace {
-
-class SioLink final : public RequestLink {
-public:
-    explicit SioLink(CMcuSio& sio) : sio_(sio) {}
-    int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
-                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
-    {
-        return sio_.Transact(len, request, reply);
-    }
-
-private:
-    CMcuSio& sio_;
-};
-
-class NoSleep final : public LinkSleeper {
-public:
-    void Sleep(std::chrono::milliseconds) override {}
-};
 
 } // namespace
 
@@ -56,7 +39,7 @@ int main(int argc, char** argv)
     profile.WriteString("Comm", "Poll", "0");
     std::filesystem::create_directories(env.DataDir());
     CMcuSio::Parts parts;
-    parts.sleeper = std::make_shared<NoSleep>();   // no 3 s start wait
+    parts.sleeper = std::make_shared<NoWait>();   // no 3 s start wait
     CMcuSio sio(profile, parts);
     if (sio.OpenLink() != 1 || sio.Start() != 1 || sio.RunLinkThread() != 1) {
         std::fprintf(stderr, "engine did not start\n");
