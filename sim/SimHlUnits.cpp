@@ -2,28 +2,12 @@
 
 #include "protocol/ControllerRequest.h"
 
-#include <algorithm>
-
 void SimHlUnits::Set(int unit, std::uint8_t state)
 {
     if (unit < 1 || unit > SIM_HL_UNITS) return;
     std::lock_guard lock(mutex_);
     present_[static_cast<std::size_t>(unit - 1)] = true;
     states_[static_cast<std::size_t>(unit - 1)] = state;
-}
-
-void SimHlUnits::Remove(int unit)
-{
-    if (unit < 1 || unit > SIM_HL_UNITS) return;
-    std::lock_guard lock(mutex_);
-    present_[static_cast<std::size_t>(unit - 1)] = false;
-    states_[static_cast<std::size_t>(unit - 1)] = 0;
-}
-
-bool SimHlUnits::Any() const
-{
-    std::lock_guard lock(mutex_);
-    return std::any_of(present_.begin(), present_.end(), [](bool p) { return p; });
 }
 
 std::vector<std::uint8_t> SimHlUnits::Answer(std::uint8_t number, std::size_t dataLen) const

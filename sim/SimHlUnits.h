@@ -18,8 +18,6 @@ class SimHlUnits {
 public:
     // Unit u (1..16) present in `state`; other units are ignored.
     void Set(int unit, std::uint8_t state = 0);
-    void Remove(int unit);
-    bool Any() const;
     // The reply body [number][code][data] to a request of `dataLen` data bytes; empty when
     // it does not answer.
     std::vector<std::uint8_t> Answer(std::uint8_t number, std::size_t dataLen) const;

@@ -35,7 +35,6 @@ public:
     void OnInitDialog();
     // Any thread: no further request; OnInitDialog ends after the one in flight.
     void Cancel() { cancelled_ = true; }
-    bool Cancelled() const { return cancelled_; }
 
     // Set once OnInitDialog has built the tree (read it after OnInitDialog returned).
     bool Built() const { return built_; }

@@ -188,11 +188,6 @@ bool AsksHlUnits(const NodeOnlineSnapshot& snap, int n)
     return snap.networkForm == NET_FORM_5XX_6XXE && ((type >= 0 && type < 5) || type == 13) && snap.failCount[at] == 0;
 }
 
-int MostRequestsOf318(const Mcu318Bounds& bounds)
-{
-    return 3 + std::max(0, bounds.lastReader - bounds.LastRcu());
-}
-
 NodeTreeItem BuildNodeTree(const NodeOnlineSnapshot& snap, const std::vector<std::string>& names,
                            const NodeOnlineReplies& replies, const std::string& rootText)
 {

@@ -29,7 +29,6 @@ struct NodeTreeItem {
     std::string text;
     int image = NODE_IMAGE_OTHER;
     std::vector<NodeTreeItem> children;
-    bool operator==(const NodeTreeItem&) const = default;
 };
 
 inline constexpr int NODE_ONLINE_NODES = 256;
@@ -91,8 +90,6 @@ std::vector<int> HlSubNodes(const Mcu318Bounds& bounds, const SubNodeStates& sta
 // Outside form 0: whether node n is asked for its 537HL units (form 1, type 0..4 or 13, not
 // failing).
 bool AsksHlUnits(const NodeOnlineSnapshot& snap, int n);
-// The most requests a 318 with these bounds can take: 3 + R - lastRcu.
-int MostRequestsOf318(const Mcu318Bounds& bounds);
 
 // The whole tree under a root item of `rootText`. `names` are the lines of ControllerName.txt
 // as read (UTF-8); a missing line takes its default text.

@@ -256,6 +256,21 @@ TEST_F(McuOnSimulator, ConnectionViewOfA318WithRcusAndReaders)
     EXPECT_EQ(units[1].image, NODE_IMAGE_ONLINE);
     EXPECT_TRUE(node.children[0].children.empty());
     EXPECT_TRUE(host.messages.empty());
+
+    // Status blocks one state short: every sub-node unknown, no unit asked.
+    SimFault shortStatus;
+    shortStatus.kind = SimFaultKind::ShortData;
+    shortStatus.command = CMD_MCU_READ_CHANNEL_STATUS;
+    sim.SetFault(NET, shortStatus);
+    const std::size_t second = sim.ReceivedFrames().size();
+    CNodeOnline again(*link, host, NodeOnlineSnapshot::From(share), {}, "ROOT");
+    again.OnInitDialog();
+    EXPECT_EQ(sim.ReceivedFrames().size() - second, 3u);
+    ASSERT_EQ(again.Tree().children.at(0).children.size(), 6u);
+    for (const auto& c : again.Tree().children[0].children) {
+        EXPECT_EQ(c.image, NODE_IMAGE_OTHER) << c.text;
+        EXPECT_TRUE(c.children.empty()) << c.text;
+    }
 }
 
 } // namespace

@@ -162,8 +162,6 @@ TEST(NodeOnlineTree, SubNodesOfA318)
         const std::string names[] = {"?[006)", "537E(006)", "316(006)", "316N(006)", "?[006)"};
         EXPECT_EQ(BuildNodeTree(s, {}, r, "ROOT").children[1].children[2].text, names[kind]) << int(kind);
     }
-    EXPECT_EQ(MostRequestsOf318(*BoundsFrom(r.mcu[9].config)), 6);
-    EXPECT_EQ(MostRequestsOf318(*BoundsFrom(Config(9, 0, 0, 4))), 3);
 }
 
 // 537E readers: units asked only of on-line sub-nodes with lastRcu < i <= R (at i = lastRcu
