@@ -110,6 +110,7 @@ std::vector<std::uint8_t> SimDoorController::Answer(const std::uint8_t* body, st
     const std::size_t len = n - 2;
     const std::uint8_t clockCommand = UsesAltCommands() ? CMD_SET_CLOCK_ALT : CMD_SET_CLOCK;
 
+    if (ctl == CMD_READ_HL_UNITS) return hlUnits_.Answer(Number(), len);
     std::lock_guard lock(mutex_);
     if (ctl == CMD_POLL_EVENT || ctl == CMD_POLL_EVENT_NET) {
         ++polls_;

@@ -20,11 +20,13 @@
 //   3): stored but the firmware, byte 22 kept as options2 at 23; answered from the old number,
 //   then the controller answers to the new one. CMD_CLEAR_RECORDS 0x2D "DELALL" clears the
 //   events.
+//   CMD_READ_HL_UNITS 0x15: its 537HL units (SimHlUnits; none until set).
 // Any other command, and the other type's clock command, is one this model does not know:
 // RSP_ERROR when addressed to its number (so a wrong command shows at once), no answer to a
 // broadcast (a device keeps off the line for what it cannot do).
 // The test thread and the line's thread may call it at the same time.
 
+#include "sim/SimHlUnits.h"
 #include "sim/SimNode.h"
 
 #include <array>
@@ -62,6 +64,9 @@ public:
 
     std::vector<std::uint8_t> Answer(const std::uint8_t* body, std::size_t n) override;
 
+    // The 537HL units on it (tests and the command line set them).
+    SimHlUnits& HlUnits() { return hlUnits_; }
+
     // The sheet's groups as stored (tests set and read them).
     struct Groups {
         std::array<std::uint8_t, 16> codes{};
@@ -85,6 +90,7 @@ private:
     std::vector<std::uint8_t> AnswerGroup(std::uint8_t ctl, const std::uint8_t* data, std::size_t len);
     std::vector<std::uint8_t> Group(const std::uint8_t* from, std::size_t n) const;
     Groups groups_;
+    SimHlUnits hlUnits_;
 
     mutable std::mutex mutex_;
     const int type_;

@@ -43,6 +43,8 @@ SimInstallation::SimInstallation(SimLine& line, const SimOptions& options) : lin
         (*net)->AttachSubNode(std::make_shared<SimRcuModule>(
             r.number, std::array<std::uint8_t, SIM_RCU_PARAMETERS>{r.number, type, 0, 0x0F, 0, 0x05, 8, 10, 4}));
     }
+    for (const auto& u : options.hl)
+        if (auto door = Door(u.at)) door->HlUnits().Set(u.unit, static_cast<std::uint8_t>(u.state));
     for (const auto& node : lineNodes_) line_.Attach(node);
 }
 

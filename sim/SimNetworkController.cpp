@@ -35,6 +35,40 @@ void SimNetworkController::SetChannelType(std::uint8_t channel, std::uint8_t typ
     channels_[channel] = type;
 }
 
+void SimNetworkController::SetSubNodeState(std::uint8_t sub, std::uint8_t state)
+{
+    std::lock_guard lock(mutex_);
+    subNodeStates_[sub] = state;
+}
+
+void SimNetworkController::ClearSubNodeState(std::uint8_t sub)
+{
+    std::lock_guard lock(mutex_);
+    subNodeStates_[sub] = -1;
+}
+
+std::vector<std::uint8_t> SimNetworkController::ChannelStatus(const std::uint8_t* data, std::size_t len) const
+{
+    constexpr std::uint8_t FAILING = 0x83;
+    if (len != 2) return Reply(RSP_ERROR);
+    const std::size_t first = data[0];
+    const std::size_t count = data[1];
+    if (count == 0 || first + count > subNodeStates_.size() || count + 2 > FRAME_MAX_BODY) return Reply(RSP_ERROR);
+    std::vector<std::uint8_t> states(count);
+    std::lock_guard lock(mutex_);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t sub = first + k;
+        if (subNodeStates_[sub] >= 0) {
+            states[k] = static_cast<std::uint8_t>(subNodeStates_[sub]);
+            continue;
+        }
+        const bool attached = std::any_of(subNodes_.begin(), subNodes_.end(),
+                                          [&](const auto& node) { return node->Number() == sub; });
+        states[k] = attached ? 0 : FAILING;
+    }
+    return Reply(RSP_DATA, states.data(), states.size());
+}
+
 bool SimNetworkController::Scanning() const
 {
     std::lock_guard lock(mutex_);
@@ -152,6 +186,7 @@ std::vector<std::uint8_t> SimNetworkController::Answer(const std::uint8_t* body,
         return Reply(RSP_DATA, channels_.data() + first, count);
     }
     if (broadcast) return {};
+    if (ctl == CMD_MCU_READ_CHANNEL_STATUS) return ChannelStatus(data, len);
     if (auto own = memory_.Handle(ctl, data, len)) return Reply(own->code, own->data.data(), own->data.size());
     return Reply(RSP_ERROR);
 }

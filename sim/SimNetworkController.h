@@ -11,6 +11,9 @@
 //   CMD_MCU_STOP_SCAN 0x30, CMD_MCU_START_SCAN 0x2F: RSP_ACK.
 //   CMD_MCU_READ_NODE_TABLE 0x29 [first][count] (no data: 0, 64): RSP_DATA with the type bytes
 //     of channels first .. first + count - 1; a range past channel 63 gives RSP_ERROR;
+//   CMD_MCU_READ_CHANNEL_STATUS 0x27 [first][count] (count 1 or more, up to sub-node 255):
+//     RSP_DATA with the state of each sub-node: the one set for it, else 0 when a sub-node of
+//     that number is attached, 0x83 (failing) when none is; another shape gives RSP_ERROR;
 //   addressed to its number, the commands on its own memory (Sim318Memory: configuration,
 //     clock, sequence program, kept messages, I/O points, program downloads).
 // Any other command: RSP_ERROR when addressed to its number, no answer to a broadcast; a relay
@@ -38,6 +41,10 @@ public:
     // The type byte of a channel (0..63) in the node table; other channels are ignored.
     void SetChannelType(std::uint8_t channel, std::uint8_t type);
 
+    // The state the status read reports for sub-node `sub`, in place of the one it derives.
+    void SetSubNodeState(std::uint8_t sub, std::uint8_t state);
+    void ClearSubNodeState(std::uint8_t sub);
+
     bool Scanning() const;   // true until a stop-scan, again after a start-scan
     int Relays() const;      // relayed requests handed to a sub-node
     int ScanStops() const;
@@ -49,13 +56,21 @@ public:
     Sim318Memory& Memory() { return memory_; }
 
 private:
+    static std::array<int, 256> MakeUnset()
+    {
+        std::array<int, 256> a{};
+        a.fill(-1);
+        return a;
+    }
     std::vector<std::uint8_t> Relay(const std::uint8_t* body, std::size_t n, bool broadcast);
     std::vector<std::uint8_t> Reply(std::uint8_t code, const std::uint8_t* data = nullptr, std::size_t n = 0) const;
+    std::vector<std::uint8_t> ChannelStatus(const std::uint8_t* data, std::size_t len) const;
 
     Sim318Memory memory_;
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<SimNode>> subNodes_;
     std::array<std::uint8_t, SIM_CHANNELS> channels_{};
+    std::array<int, 256> subNodeStates_ = MakeUnset();   // -1: derived from what is attached
     bool scanning_ = true;
     int relays_ = 0, scanStops_ = 0, scanStarts_ = 0;
     SimFaultKind relayedFault_ = SimFaultKind::None;

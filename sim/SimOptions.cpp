@@ -57,6 +57,39 @@ bool HasDoor(const SimOptions& o, const SimAddress& a)
            });
 }
 
+// "A:U[=S],..." onto o.hl; A must name a door controller of `o`.
+bool ParseHlUnits(const std::string& a, SimOptions& o, std::string& error)
+{
+    const std::string_view text(a);
+    const auto colon = text.find(':');
+    SimAddress at;
+    const std::string expected = "--hl " + Quote(a) + ": expected A:U[=S],... (U 1..16, S 0..255)";
+    if (colon == std::string_view::npos || !ParseSimAddress(text.substr(0, colon), at)) {
+        error = expected;
+        return false;
+    }
+    if (!HasDoor(o, at)) {
+        error = "--hl " + Quote(a) + ": no door controller there" +
+                (o.form == 0 ? " (form 0: N/S of a --sub)" : " (form 1: N of a --node)");
+        return false;
+    }
+    std::string_view rest = text.substr(colon + 1);
+    for (;;) {
+        const auto comma = rest.find(',');
+        const std::string_view item = rest.substr(0, comma);
+        const auto eq = item.find('=');
+        SimHlOption unit{at, 0, 0};
+        if (!ParseInt(item.substr(0, eq), 1, 16, unit.unit) ||
+            (eq != std::string_view::npos && !ParseInt(item.substr(eq + 1), 0, 255, unit.state))) {
+            error = expected;
+            return false;
+        }
+        o.hl.push_back(unit);
+        if (comma == std::string_view::npos) return true;
+        rest = rest.substr(comma + 1);
+    }
+}
+
 } // namespace
 
 bool ParseSimAddress(std::string_view text, SimAddress& out)
@@ -74,7 +107,7 @@ std::string SimUsage()
 {
     return "usage: pelox-sim --port COMn [--form 0|1] --node N[:type=T[:fw=V]] ... [--sub N/S[:type=T[:fw=V]]] ...\n"
            "                 [--rcu N/S[:type=T]] ...\n"
-           "                 [--events A:K] ...\n"
+           "                 [--events A:K] ... [--hl A:U[=S],...] ...\n"
            "  --port COMn        link DevicesDir()/COMn to the simulated line (n 1..255)\n"
            "  --form 1           door controllers addressed directly (default)\n"
            "  --form 0           --node makes network controllers, --sub puts door controllers behind them\n"
@@ -83,6 +116,7 @@ std::string SimUsage()
            "  --sub N/S[:type=T] form 0: door controller or reader S (1..254) behind network controller N\n"
            "  --rcu N/S[:type=T] form 0: RCU module S (1..254) of type 0, 1, 2 or 5 (IO8) behind N\n"
            "  --events A:K       queue K (1..10000) events on door controller A (N, or N/S in form 0)\n"
+           "  --hl A:U[=S],...   537HL units U (1..16) on door controller A, on line or in state S (0..255)\n"
            "stdin, one command a line, each answered by a line \"ok ...\" or \"error: ...\":\n"
            "  event A [hex bytes]          queue an event (no bytes: a realistic one at the PC time)\n"
            "  fault N KIND [times] [gap] [cmd=C] [from=P]\n"
@@ -94,7 +128,7 @@ std::string SimUsage()
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string& error)
 {
     SimOptions o;
-    std::vector<std::string> nodeArgs, subArgs, eventArgs, rcuArgs;
+    std::vector<std::string> nodeArgs, subArgs, eventArgs, rcuArgs, hlArgs;
     std::string form;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i], value;
@@ -110,7 +144,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
             return true;
         }
         if (name != "--port" && name != "--form" && name != "--node" && name != "--sub" && name != "--events" &&
-            name != "--rcu") {
+            name != "--rcu" && name != "--hl") {
             error = "unknown argument " + Quote(args[i]);
             return false;
         }
@@ -126,6 +160,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
         else if (name == "--node") nodeArgs.push_back(value);
         else if (name == "--sub") subArgs.push_back(value);
         else if (name == "--rcu") rcuArgs.push_back(value);
+        else if (name == "--hl") hlArgs.push_back(value);
         else eventArgs.push_back(value);
     }
 
@@ -226,6 +261,9 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
             return false;
         }
         o.events.push_back(e);
+    }
+    for (const auto& a : hlArgs) {
+        if (!ParseHlUnits(a, o, error)) return false;
     }
     out = std::move(o);
     return true;

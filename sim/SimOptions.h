@@ -14,6 +14,8 @@
 // --rcu     form 0: RCU module S (1..254) of type 0, 1, 2 or 5 behind network controller N.
 // --events  queue K (1..10000) realistic events on door controller A ("N" in form 1, "N/S"
 //           in form 0).
+// --hl      537HL units on door controller A (as for --events): A:U[=S],... with units U
+//           1..16, each on line or in state S (0..255, e.g. 131 = 0x83 failing).
 // Options take their value as the next argument or after '='.
 
 #include <cstdint>
@@ -46,6 +48,12 @@ struct SimEventsOption {
     int count = 0;
 };
 
+struct SimHlOption {
+    SimAddress at;
+    int unit = 1;
+    int state = 0;
+};
+
 struct SimOptions {
     std::string port;   // "COM1"
     int form = 1;
@@ -53,6 +61,7 @@ struct SimOptions {
     std::vector<SimSubOption> subs;
     std::vector<SimSubOption> rcus;   // RCU modules (firmware unused)
     std::vector<SimEventsOption> events;
+    std::vector<SimHlOption> hl;
     bool help = false;  // --help: print the usage, nothing else
 };
 

@@ -1,8 +1,10 @@
 #include "server/app/ControllerNames.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Cp950.h"
 #include "server/app/AppFiles.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -53,6 +55,18 @@ std::vector<std::string> ReadControllerNameLines(std::string_view bytes, std::si
         }
     }
     if (taken > 0 && lines.size() < limit) lines.push_back(std::move(cur));
+    return lines;
+}
+
+std::optional<std::vector<std::string>> ReadControllerNameFile(const std::filesystem::path& dataFolder)
+{
+    std::ifstream in(dataFolder / CONTROLLER_NAME_FILE, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes(CONTROLLER_NAME_FILE_MAX, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    std::vector<std::string> lines = ReadControllerNameLines(bytes);
+    for (auto& l : lines) l = platform::Cp950ToUtf8(l);
     return lines;
 }
 

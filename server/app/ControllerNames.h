@@ -7,6 +7,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ std::string DefaultControllerNameFile();
 // characters, the line end counted): CR LF or LF ends a line, a line of 49 characters or more
 // is taken as several, a last line without an end still counts. At most `limit` lines.
 std::vector<std::string> ReadControllerNameLines(std::string_view bytes, std::size_t limit = CONTROLLER_NAME_LINES);
+
+// The lines of data folder / ControllerName.txt as UTF-8 text (the file is CP950), read as
+// above; nullopt when it cannot be opened.
+std::optional<std::vector<std::string>> ReadControllerNameFile(const std::filesystem::path& dataFolder);
 
 enum class ControllerNamesResult {
     Kept,        // 23 or more lines: left unchanged

@@ -1,6 +1,5 @@
 #include "server/settings/McuPoll.h"
 
-#include "platform/Cp950.h"
 #include "protocol/NetworkForm.h"
 #include "server/app/AppProfile.h"
 #include "server/app/ControllerNames.h"
@@ -10,8 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -21,14 +18,8 @@ constexpr std::size_t TYPE_LINES = CONTROLLER_NAME_LINES - CONTROLLER_NAME_HEADE
 // read.
 std::vector<std::string> ControllerNameLines(const std::filesystem::path& dataFolder)
 {
-    std::ifstream in(dataFolder / CONTROLLER_NAME_FILE, std::ios::binary);
-    if (!in) return {DefaultControllerNames().begin(), DefaultControllerNames().end()};
-    std::string bytes(CONTROLLER_NAME_FILE_MAX, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    std::vector<std::string> lines = ReadControllerNameLines(bytes);
-    for (auto& l : lines) l = platform::Cp950ToUtf8(l);
-    return lines;
+    if (auto lines = ReadControllerNameFile(dataFolder)) return std::move(*lines);
+    return {DefaultControllerNames().begin(), DefaultControllerNames().end()};
 }
 
 std::optional<std::uint32_t> ParseOctet(const std::string& t)

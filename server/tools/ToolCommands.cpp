@@ -5,6 +5,7 @@
 #include "server/tools/ToolCommands.h"
 
 #include "server/app/AppProfile.h"
+#include "server/app/ControllerNames.h"
 #include "platform/Clock.h"
 #include "server/app/CommandIds.h"
 #include "server/engine/ShareBlock.h"
@@ -15,6 +16,7 @@
 #include "server/tools/Edit624Dialog.h"
 #include "server/tools/McuDdcDialog.h"
 #include "server/tools/McuNodeDialog.h"
+#include "server/tools/NodeOnlineDialog.h"
 #include "server/tools/PauseRcuDialog.h"
 #include "server/tools/PostNodesChanged.h"
 #include "server/tools/QtDialogHost.h"
@@ -132,6 +134,22 @@ bool RunRdbSettings(const DialogCommandContext& c)
     return true;
 }
 
+// The connection view over the node table as it is now; without an engine it lists no node.
+bool RunConnectionView(const DialogCommandContext& c)
+{
+    EngineRequestLink link(c.engine);
+    QtDialogHost host(c.strings, c.messages, c.files, c.frame);
+    const ShareBlock* share = c.engine.Share();
+    NodeOnlineSnapshot snapshot;
+    if (share) snapshot = NodeOnlineSnapshot::From(*share);
+    const std::filesystem::path folder = c.profile.GetString(SEC_FILES, KEY_PATH);
+    CNodeOnline logic(link, host, snapshot, ReadControllerNameFile(folder).value_or(std::vector<std::string>{}),
+                      c.strings.Get("dialog.1044.root"));
+    NodeOnlineDialog dialog(logic, c.strings, c.frame);
+    dialog.exec();
+    return true;
+}
+
 } // namespace
 
 bool RunToolCommand(int id, const DialogCommandContext& c)
@@ -143,6 +161,7 @@ bool RunToolCommand(int id, const DialogCommandContext& c)
     case ID_RDB_SETTINGS: return RunRdbSettings(c);
     case ID_PAUSE_RCU_SCAN: return RunPauseRcuDialog(c);
     case ID_RCU_NODE_SETTINGS: return RunRcuNodeDialog(c);
+    case ID_CONNECTION_VIEW: return RunConnectionView(c);
     default: return false;
     }
 }

@@ -156,3 +156,31 @@ TEST(SimNetworkController, RelayedBroadcastReachesEverySubNode)
     EXPECT_EQ(b->ClockSets(), 1);
     EXPECT_EQ(ToHex(b->Clock().data(), 7), "0F 1E 08 06 11 05 18");
 }
+
+// The 318's sub-node states: derived from what is attached (0 there, 0x83 failing where
+// nothing is), a state set in its place; a wrong shape is refused. A door controller's 537HL
+// units: the bits of units 1..8 and 9..16, then sixteen states.
+TEST(SimNetworkController, ChannelStatusAndHlUnits)
+{
+    SimNetworkController net(9);
+    auto door = std::make_shared<SimDoorController>(3);
+    net.AttachSubNode(door);
+    net.AttachSubNode(std::make_shared<SimDoorController>(130));
+    net.SetSubNodeState(4, 0x80);
+    EXPECT_EQ(Ask(net, "09 27 02 04"), "09 03 83 00 80 83");
+    EXPECT_EQ(Ask(net, "09 27 80 04"), "09 03 83 83 00 83");
+    EXPECT_EQ(net.Answer(FromHex("09 27 00 80").data(), 4).size(), 2u + 128u);
+    net.ClearSubNodeState(4);
+    EXPECT_EQ(Ask(net, "09 27 04 01"), "09 03 83");
+    for (const char* bad : {"09 27", "09 27 00", "09 27 00 00", "09 27 FF 02"}) EXPECT_EQ(Ask(net, bad), "09 02") << bad;
+
+    EXPECT_EQ(Ask(*door, "03 15"), "03 03 00 00 00 " + ToHex(std::vector<std::uint8_t>(16, 0)));
+    door->HlUnits().Set(1);
+    door->HlUnits().Set(10, 0x83);
+    door->HlUnits().Set(17);   // no such unit
+    EXPECT_EQ(Ask(net, "09 47 02 03 15"),
+              "17 03 03 00 01 02 00 00 00 00 00 00 00 00 00 83 00 00 00 00 00 00");
+    EXPECT_EQ(Ask(*door, "03 15 00"), "03 02");
+    door->HlUnits().faultNoReply = true;
+    EXPECT_EQ(Ask(*door, "03 15"), "");
+}

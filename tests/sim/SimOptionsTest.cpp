@@ -78,6 +78,29 @@ TEST(SimOptions, RcuModulesBehindA318)
     EXPECT_EQ(o.rcus[1].type, 0);
 }
 
+// 537HL units on a door controller on the line (form 1) or behind a 318 (form 0).
+TEST(SimOptions, HlUnitsOnDoorControllers)
+{
+    SimOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseSimOptions(Words("--port COM1 --node 4:type=13 --hl 4:1,10=131 --hl=4:16"), o, error)) << error;
+    ASSERT_EQ(o.hl.size(), 3u);
+    EXPECT_EQ(o.hl[1].at, (SimAddress{4, -1}));
+    EXPECT_EQ(o.hl[1].unit, 10);
+    EXPECT_EQ(o.hl[1].state, 131);
+    {
+        SimLine line;
+        SimInstallation sim(line, o);
+        const auto reply = sim.Door({4, -1})->HlUnits().Answer(4, 0);
+        ASSERT_EQ(reply.size(), 21u);
+        EXPECT_EQ(reply[3], 0x01);
+        EXPECT_EQ(reply[4], 0x82);
+        EXPECT_EQ(reply[5 + 9], 131);
+    }
+    ASSERT_TRUE(ParseSimOptions(Words("--port COM1 --form 0 --node 9 --sub 9/31 --hl 9/31:2"), o, error)) << error;
+    EXPECT_EQ(o.hl[0].at, (SimAddress{9, 31}));
+}
+
 TEST(SimOptions, BadCommandLinesAreRefused)
 {
     const char* const bad[] = {
@@ -110,6 +133,13 @@ TEST(SimOptions, BadCommandLinesAreRefused)
         "--port COM1 --node 1 --rcu 1/7",            // --rcu needs form 0
         "--port COM1 --form 0 --node 2 --rcu 2/7:type=3",
         "--port COM1 --form 0 --node 2 --sub 2/7 --rcu 2/7",
+        "--port COM1 --node 1 --hl 2:1",             // no such node
+        "--port COM1 --node 1 --hl 1:0",
+        "--port COM1 --node 1 --hl 1:17",
+        "--port COM1 --node 1 --hl 1:1=256",
+        "--port COM1 --node 1 --hl 1:1,",
+        "--port COM1 --node 1 --hl 1",
+        "--port COM1 --form 0 --node 2 --hl 2:1",    // a network controller has no units
         "--port COM1 --node 1 --verbose",
         "--port COM1 --node",                        // value missing
     };

@@ -1,17 +1,20 @@
 // A developer's tool for the screenshots: the two network-controller dialogs over the real
 // engine on a pty to the simulated 318, as an operator sees them: dialog 1017 after its read,
-// a scan-program download half-way, dialog 1021 on a point with a Chinese name, and the boxes
-// 10006, 10007 and 10009. Usage: tools_screenshots OUT_DIR (under Xvfb, the CJK font installed).
+// a scan-program download half-way, dialog 1021 on a point with a Chinese name, the RCU
+// dialogs, the connection view expanded, and the boxes 10006, 10007 and 10009. Usage: tools_screenshots OUT_DIR (under Xvfb, the CJK font installed).
 
 #include "platform/Cp950.h"
 #include "platform/Profile.h"
+#include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"
 #include "server/engine/CMcuSio.h"
 #include "server/tools/McuDdcDialog.h"
 #include "server/tools/McuNodeDialog.h"
+#include "server/tools/NodeOnlineDialog.h"
 #include "server/tools/PauseRcuDialog.h"
 #include "server/tools/RcuNodeDialog.h"
 #include "server/tools/QtDialogHost.h"
+#include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
 #include "sim/SimNetworkController.h"
 #include "sim/SimRcuModule.h"
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <chrono>
@@ -160,6 +164,35 @@ int main(int argc, char** argv)
         QTest::mouseClick(Find<QWidget>(dlg, 1138), Qt::LeftButton);
         ok &= PumpUntil([&] { return !dlg.Busy() && Find<QWidget>(dlg, 1139)->isEnabled(); }, std::chrono::seconds(60));
         ok &= Save(dlg, out + "/rcu-node-dialog.png");
+        dlg.reject();
+    }
+    {
+        // The 318 names RCUs 1..3 and readers 4..6: reader 4 with two 537HL units (one
+        // failing), reader 5 missing; node 5 failing.
+        std::array<std::uint8_t, SIM_318_CONFIG_SIZE> config = net->Memory().Config();
+        config[2] = 2;
+        config[4] = 0;
+        config[5] = 3;
+        config[6] = 6;
+        net->Memory().Handle(CMD_MCU_WRITE_CONFIG, config.data(), config.size());
+        for (std::uint8_t r = 1; r <= 3; ++r)
+            net->AttachSubNode(std::make_shared<SimRcuModule>(r, std::array<std::uint8_t, SIM_RCU_PARAMETERS>{r, 0}));
+        auto reader4 = std::make_shared<SimDoorController>(4);
+        reader4->HlUnits().Set(1);
+        reader4->HlUnits().Set(10, 0x83);
+        net->AttachSubNode(reader4);
+        net->AttachSubNode(std::make_shared<SimDoorController>(6));
+        ShareBlock& share = *sio.Share();
+        share.readerType[9] = 1;
+        share.failCount[9] = 0;
+        share.failCount[5] = 3;
+        share.pollNode[9] = share.pollNode[5] = 1;
+        CNodeOnline logic(link, host, NodeOnlineSnapshot::From(share), {}, strings.Get("dialog.1044.root"));
+        NodeOnlineDialog dlg(logic, strings);
+        dlg.show();
+        ok &= PumpUntil([&] { return dlg.Shown(); }, std::chrono::seconds(60));
+        dlg.Tree()->expandAll();
+        ok &= Save(dlg, out + "/connection-view.png");
         dlg.reject();
     }
     for (int id : {IDS_MCU_POWER_CYCLE, IDS_COMM_ERROR, IDS_CANNOT_OPEN_FILE}) {

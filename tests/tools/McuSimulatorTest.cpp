@@ -1,15 +1,19 @@
 // The network-controller tools through the real engine on a pty to the simulated 318: a whole
 // program installed, 256 points saved and loaded back, a save that fails keeping its file, and
-// the node settings read, written and the clock set.
+// the node settings read, written and the clock set, the RCU tools, and the connection view
+// of a 318 with RCUs and 537E readers carrying 537HL units.
 
 #include "platform/Profile.h"
+#include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"
 #include "server/engine/CMcuSio.h"
 #include "server/tools/CMCUNODE.h"
 #include "server/tools/CMcuDDC.h"
+#include "server/tools/CNodeOnline.h"
 #include "server/tools/CPauseRCU.h"
 #include "server/tools/CRcuNode.h"
 #include "server/tools/RecordingDialogHost.h"
+#include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
 #include "sim/SimNetworkController.h"
 #include "sim/SimRcuModule.h"
@@ -208,6 +212,65 @@ TEST_F(McuOnSimulator, Io8SetUpThroughThe318)
     EXPECT_EQ(io8->Parameters(), (std::array<std::uint8_t, SIM_RCU_PARAMETERS>{8, 5, 0xAA, 0x0F, 0xBB, 0x84, 8, 0, 0}));
     EXPECT_EQ(io8->Number(), 8);
     EXPECT_TRUE(host.messages.empty());
+}
+
+// The connection view of a 318 with three RCU modules and 537E readers 4 to 6 behind it
+// (reader 5 absent, so failing), reader 4 carrying 537HL units 1 and 10 (10 failing).
+TEST_F(McuOnSimulator, ConnectionViewOfA318WithRcusAndReaders)
+{
+    std::array<std::uint8_t, SIM_318_CONFIG_SIZE> config = net->Memory().Config();
+    config[2] = 2;   // D
+    config[4] = 0;   // A
+    config[5] = 3;   // O
+    config[6] = 6;   // R
+    ASSERT_EQ(net->Memory().Handle(CMD_MCU_WRITE_CONFIG, config.data(), config.size())->code, RSP_ACK);
+    for (std::uint8_t r = 1; r <= 3; ++r)
+        net->AttachSubNode(std::make_shared<SimRcuModule>(r, std::array<std::uint8_t, SIM_RCU_PARAMETERS>{r, 0}));
+    auto reader4 = std::make_shared<SimDoorController>(4);
+    reader4->HlUnits().Set(1);
+    reader4->HlUnits().Set(10, 0x83);
+    net->AttachSubNode(reader4);
+    net->AttachSubNode(std::make_shared<SimDoorController>(6));
+    ShareBlock& share = *sio->Share();
+    share.pollNode[NET] = 1;
+    share.failCount[NET] = 0;
+    share.readerType[NET] = 1;
+    const std::size_t before = sim.ReceivedFrames().size();
+
+    CNodeOnline view(*link, host, NodeOnlineSnapshot::From(share), {}, "ROOT");
+    view.OnInitDialog();
+    ASSERT_TRUE(view.Built());
+    EXPECT_EQ(sim.ReceivedFrames().size() - before, 3u + 2u);   // units of readers 4 and 6
+    ASSERT_EQ(view.Tree().children.size(), 1u);
+    const NodeTreeItem& node = view.Tree().children[0];
+    EXPECT_EQ(node.text, "KP-318E(09)");
+    std::vector<std::pair<std::string, int>> subs;
+    for (const auto& c : node.children) subs.emplace_back(c.text, c.image);
+    EXPECT_EQ(subs, (std::vector<std::pair<std::string, int>>{{"537E(006)", 1}, {"537E(005)", 2}, {"537E(004)", 1},
+                                                             {"RCU_AO(003)", 1}, {"RCU_DIO(002)", 1}, {"RCU_DIO(001)", 1}}));
+    const auto& units = node.children[2].children;
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[0].text, "537HL(10)");
+    EXPECT_EQ(units[0].image, NODE_IMAGE_FAILING);
+    EXPECT_EQ(units[1].text, "537HL(01)");
+    EXPECT_EQ(units[1].image, NODE_IMAGE_ONLINE);
+    EXPECT_TRUE(node.children[0].children.empty());
+    EXPECT_TRUE(host.messages.empty());
+
+    // Status blocks one state short: every sub-node unknown, no unit asked.
+    SimFault shortStatus;
+    shortStatus.kind = SimFaultKind::ShortData;
+    shortStatus.command = CMD_MCU_READ_CHANNEL_STATUS;
+    sim.SetFault(NET, shortStatus);
+    const std::size_t second = sim.ReceivedFrames().size();
+    CNodeOnline again(*link, host, NodeOnlineSnapshot::From(share), {}, "ROOT");
+    again.OnInitDialog();
+    EXPECT_EQ(sim.ReceivedFrames().size() - second, 3u);
+    ASSERT_EQ(again.Tree().children.at(0).children.size(), 6u);
+    for (const auto& c : again.Tree().children[0].children) {
+        EXPECT_EQ(c.image, NODE_IMAGE_OTHER) << c.text;
+        EXPECT_TRUE(c.children.empty()) << c.text;
+    }
 }
 
 } // namespace

@@ -1,0 +1,166 @@
+// The connection view offscreen: it opens while its build still waits on the link, with a bar
+// over the polled nodes, then shows the tree with nothing expanded; Exit during the build
+// closes it at once and sends nothing after the request in flight; the command opens it.
+
+#include "server/tools/NodeOnlineDialog.h"
+
+#include "server/app/CommandIds.h"
+#include "server/tools/QtDialogHost.h"
+#include "server/tools/ToolCommands.h"
+#include "tests/app/AppFakes.h"
+#include "tests/support/ScriptedLink.h"
+#include "tests/support/TestEnv.h"
+#include "tests/tools/McuTestSupport.h"
+#include "tests/tools/QtPump.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <condition_variable>
+#include <mutex>
+
+using mcutest::Reply;
+using testsupport::ScriptedLink;
+
+namespace {
+
+// Holds every request until Open(); counts those that arrived.
+class GateLink final : public RequestLink {
+public:
+    explicit GateLink(RequestLink& inner) : inner_(inner) {}
+    int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
+    {
+        std::unique_lock lock(mutex_);
+        ++arrived_;
+        cv_.wait(lock, [this] { return open_; });
+        lock.unlock();
+        return inner_.Transact(len, request, reply);
+    }
+    void Open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+    int Arrived() const
+    {
+        std::lock_guard lock(mutex_);
+        return arrived_;
+    }
+
+private:
+    RequestLink& inner_;
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    bool open_ = false;
+    int arrived_ = 0;
+};
+
+struct NodeOnlineDialogFixture : ::testing::Test {
+    NodeOnlineDialogFixture()
+    {
+        snapshot.networkForm = 1;
+        for (int n : {1, 4}) snapshot.polled[static_cast<std::size_t>(n)] = true;
+        snapshot.nodeType[4] = 13;
+        snapshot.failCount[1] = 3;
+    }
+    testsupport::TestEnv env;
+    ScriptedLink script;
+    GateLink gate{script};
+    AppStrings strings;
+    RecordingMessages messages;
+    RecordingFilePicker files;
+    QtDialogHost host{strings, messages, files, nullptr};
+    NodeOnlineSnapshot snapshot;
+};
+
+bool NothingExpanded(QTreeWidgetItem* item)
+{
+    if (item->isExpanded()) return false;
+    for (int k = 0; k < item->childCount(); ++k)
+        if (!NothingExpanded(item->child(k))) return false;
+    return true;
+}
+
+} // namespace
+
+TEST_F(NodeOnlineDialogFixture, OpensAtOnceAndShowsTheTreeWhenBuilt)
+{
+    script.Expect("02 04 15", Reply(4, 0x03, "00 01 02 00 " + mcutest::Repeat(0, 8) + " 83 " + mcutest::Repeat(0, 6)));
+    CNodeOnline logic(gate, host, snapshot, {}, strings.Get("dialog.1044.root"));
+    NodeOnlineDialog dlg(logic, strings, nullptr);
+    dlg.show();
+    ASSERT_TRUE(PumpUntil([&] { return gate.Arrived() == 1; }));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.windowTitle(), QString("控制器連線狀況"));
+    EXPECT_EQ(dlg.findChild<QPushButton*>("id1")->text(), QString("離開"));
+    EXPECT_TRUE(dlg.findChild<QPushButton*>("id1")->isEnabled());
+    auto* bar = dlg.findChild<QProgressBar*>("nodeProgress");
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 2);
+    EXPECT_EQ(dlg.Tree()->topLevelItemCount(), 0);
+
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return dlg.Shown(); }));
+    EXPECT_TRUE(script.Done());
+    EXPECT_FALSE(bar->isVisible());
+    ASSERT_EQ(dlg.Tree()->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = dlg.Tree()->topLevelItem(0);
+    EXPECT_EQ(root->text(0), "ROOT");
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(0)->text(0), "546E V3/i(004)");
+    EXPECT_EQ(root->child(1)->text(0), "537E(001)");
+    ASSERT_EQ(root->child(0)->childCount(), 2);
+    EXPECT_EQ(root->child(0)->child(0)->text(0), "537HL(10)");
+    EXPECT_FALSE(root->child(0)->child(0)->icon(0).isNull());
+    EXPECT_TRUE(NothingExpanded(root));
+}
+
+TEST_F(NodeOnlineDialogFixture, ExitDuringTheBuildClosesAtOnce)
+{
+    snapshot.failCount[1] = 0;   // two requests to make
+    script.Expect("02 01 15");
+    CNodeOnline logic(gate, host, snapshot, {}, "ROOT");
+    {
+        NodeOnlineDialog dlg(logic, strings, nullptr);
+        dlg.show();
+        ASSERT_TRUE(PumpUntil([&] { return gate.Arrived() == 1; }));
+        QTest::mouseClick(dlg.findChild<QPushButton*>("id1"), Qt::LeftButton);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        gate.Open();   // the request in flight ends; the dialog's end joins the worker
+    }
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(script.log.size(), 1u);
+    EXPECT_FALSE(logic.Built());
+}
+
+TEST(NodeOnlineCommand, TheCommandOpensTheView)
+{
+    testsupport::TestEnv env;
+    appfakes::CallLog log;
+    appfakes::FakeEngine engine(log);
+    AppStrings strings;
+    RecordingMessages messages;
+    RecordingFilePicker files;
+    platform::Profile profile{"537Server"};
+    QString caption;
+    QTimer::singleShot(100, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            caption = modal->windowTitle();
+            modal->close();
+        }
+    });
+    EXPECT_TRUE(RunToolCommand(ID_CONNECTION_VIEW, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}}));
+    EXPECT_EQ(caption, QString("控制器連線狀況"));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
