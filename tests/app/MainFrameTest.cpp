@@ -65,6 +65,7 @@ struct GuiEngine final : AppEngine {
     std::string ModemStateText() const override { return "Close"; }
     bool ModemConnected() const override { return false; }
     int HangUp() override { return ++hangUps; }
+    DialupCall* Dialup() override { return nullptr; }
     void SetMailboxesOnly(bool) override {}
     int Transact(std::size_t, std::span<std::uint8_t, REQUEST_BUFFER_SIZE>,
                  std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
