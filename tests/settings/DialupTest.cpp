@@ -7,6 +7,7 @@
 #include "server/settings/SettingsStrings.h"
 
 #include "server/app/AppProfile.h"
+#include "tests/settings/DialupFakes.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/ScriptedLink.h"
 
@@ -17,37 +18,10 @@ using settingstest::BlockBytes;
 using settingstest::Slurp;
 using settingstest::Spit;
 
+using dialupfakes::FakeCall;
+using dialupfakes::Posts;
+
 namespace {
-
-// The call as the window sees it: what MakeCall answers, and the state each tick reads.
-struct FakeCall final : DialupCall {
-    std::int32_t makeCallResult = 0;
-    std::string stateText = "Close";
-    bool connected = false;
-    std::int32_t resultWord = 0;
-    std::vector<std::string> numbers;
-    int hangUps = 0;
-
-    std::int32_t MakeCall(const std::string& number, TapiNotifySink*) override
-    {
-        numbers.push_back(number);
-        if (makeCallResult != 0) resultWord = makeCallResult;
-        return makeCallResult;
-    }
-    int HangUp() override
-    {
-        ++hangUps;
-        return 0;
-    }
-    std::string StateText() const override { return stateText; }
-    bool Connected() const override { return connected; }
-    std::int32_t ResultWord() const override { return resultWord; }
-};
-
-struct Posts final : TapiNotifySink {
-    std::vector<std::pair<unsigned, std::uint32_t>> posted;
-    void Post(unsigned message, std::uint32_t wParam, std::int32_t) override { posted.emplace_back(message, wParam); }
-};
 
 // The record's bytes as the file holds them.
 std::string Record(const std::string& plan, const std::string& phone, const std::string& mark = "580917")
