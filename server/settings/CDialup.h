@@ -75,17 +75,13 @@ public:
 
     bool Calling() const { return calling_; }
     int Ticks() const { return ticks_; }
-    const DialupDestination& Record() const { return record_; }
     const std::string& DestinationFile() const { return destFile_; }
-    const std::string& PlanFile() const { return planFile_; }
-    const std::string& PhoneNumber() const { return phone_; }
 
 private:
     std::filesystem::path Resolve(const std::string& name) const;
     // `name` (a listed file name) with the folder part of `like`.
     static std::string InFolderOf(const std::string& like, const std::string& name);
     void ReadDestination();
-    void SelectPlanEntry();
     void Status(int stringId, std::vector<std::string> args = {});
     void PostDone();
 
