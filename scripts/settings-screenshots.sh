@@ -3,7 +3,7 @@
 # dialog in form 1, rows 000 and 255 disabled, the type names of ControllerName.txt) and
 # docs/screenshots/reader-tables.png (the reader tables' dialog with a full page), the account
 # editor at levels 63 and 10, the rights dialog and the communication settings with and without
-# a modem, and the attendance settings, under Xvfb.
+# a modem, the attendance settings and the dial-up window after a failed call, under Xvfb.
 #
 #   scripts/settings-screenshots.sh [build folder, default build/default]
 set -euo pipefail
@@ -17,4 +17,4 @@ mkdir -p docs/screenshots
 xvfb-run -a -s "-screen 0 1280x800x24" env LC_ALL=zh_TW.UTF-8 "$build/tests/settings/settings_screenshots" docs/screenshots
 echo "wrote docs/screenshots/network-plan-page0.png network-plan-page31.png reader-tables.png"
 echo "      account-editor-63.png account-editor-10.png operation-rights.png comm-settings-modem.png comm-settings.png"
-echo "      attendance-settings.png"
+echo "      attendance-settings.png dialup-failed.png"

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 
+class DialupCall;
 class LinkIndicator;
 struct MessageRecord;
 class PopupSink;
@@ -38,6 +39,8 @@ public:
     virtual std::string ModemStateText() const = 0;
     virtual bool ModemConnected() const = 0;
     virtual int HangUp() = 0;
+    // The engine's modem call, which the dial-up window places and follows; null without one.
+    virtual DialupCall* Dialup() = 0;
     // The link thread serves requests only and polls no node while set (template transfers).
     // Any thread.
     virtual void SetMailboxesOnly(bool on) = 0;

@@ -322,7 +322,7 @@ void CMainFrame::OnWindowMessage(std::uint32_t message, std::uint32_t, std::int3
         d_.engine->HangUp();
         OnCommand(ID_DIAL);
         break;
-    case UM_DIALUP_DONE: break;   // no dial-up window to close
+    case UM_DIALUP_DONE: OnDialupDone(); break;
     case UM_SHOW_POPUP: OnShowPopup(); break;
     case platform::WM_PELOX_ACTIVATE: ActivateFromOutside(); break;
     default: break;

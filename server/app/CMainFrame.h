@@ -30,6 +30,7 @@
 #include "server/dialup/TapiNotifySink.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <atomic>
 #include <deque>
@@ -48,7 +49,6 @@ class QLabel;
 class QSocketNotifier;
 class QTimer;
 
-inline constexpr unsigned UM_DIALUP_DONE = 0x4C8;   // the platform's first user message + 200
 // How often the toolbar's enable states are brought up to date.
 inline constexpr int COMMAND_UPDATE_INTERVAL_MS = 250;
 
@@ -74,6 +74,7 @@ public:
         DialogCommandHandler dialogCommand;      // CommandAction::Dialog; none: the notice
         CLogin* accounts = nullptr;              // the account editor's (theLogin)
         std::function<void(const AccessLevels&)> setAccess;   // the rights dialog's OK
+        DialupWindowOpener openDialup;           // ID_DIAL; none: the notice
     };
 
     CMainFrame(CVelmorDoc& doc, Deps deps);
@@ -140,6 +141,9 @@ private:
     // What a dialog command above the shell gets (the ChannelList for the commands that read it).
     DialogCommandContext CommandContext(std::vector<std::uint8_t> channelList);
     void NotAvailable();
+    // ID_DIAL: the dial-up window made, or the open one raised; UM_DIALUP_DONE: it goes.
+    void OnDial();
+    void OnDialupDone();
     void ActivateFromOutside();
     void QueueStateChange(std::optional<bool> minimised);
     void SavePlacement();
@@ -168,6 +172,7 @@ private:
     std::pair<bool, bool> seen_{false, false};   // (minimised, exposed) the window system last showed
     QRect normal_;                      // the last rectangle of the window neither minimised nor maximised
     platform::NamedSemaphore* heldLock_ = nullptr;
+    QPointer<QWidget> dialup_;          // the modeless dial-up window while it exists
 
     std::atomic<int> pendingIcon_{0};
     std::atomic<bool> iconQueued_{false};

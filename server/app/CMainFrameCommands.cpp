@@ -20,7 +20,32 @@ void CMainFrame::NotAvailable()
 DialogCommandContext CMainFrame::CommandContext(std::vector<std::uint8_t> channelList)
 {
     return {*d_.strings, *d_.engine,  *d_.messages, *d_.files,  *d_.profile, this,
-            std::move(channelList), d_.login, d_.accounts, d_.access, d_.setAccess};
+            std::move(channelList), d_.login, d_.accounts, d_.access, d_.setAccess, this};
+}
+
+void CMainFrame::OnDial()
+{
+    // One dial-up window at a time: an open one comes to the top.
+    if (dialup_) {
+        dialup_->show();
+        dialup_->raise();
+        dialup_->activateWindow();
+        return;
+    }
+    if (!d_.openDialup) {
+        NotAvailable();   // the program was linked without the window
+        return;
+    }
+    dialup_ = d_.openDialup(CommandContext({}));
+}
+
+void CMainFrame::OnDialupDone()
+{
+    if (!dialup_) return;
+    // Later, not now: the window may be inside one of its own handlers (a modal wait).
+    dialup_->hide();
+    dialup_->deleteLater();
+    dialup_ = nullptr;
 }
 
 void CMainFrame::OnChannelListCommand(int id)
@@ -64,8 +89,8 @@ void CMainFrame::OnCommand(int id)
     if (!info) return;
     switch (info->action) {
     case CommandAction::None: return;
-    case CommandAction::NotAvailable:
-    case CommandAction::Dial: NotAvailable(); return;
+    case CommandAction::NotAvailable: NotAvailable(); return;
+    case CommandAction::Dial: OnDial(); return;
     case CommandAction::ChannelList: OnChannelListCommand(id); return;
     case CommandAction::Dialog:
         if (!d_.dialogCommand ||

@@ -9,6 +9,7 @@
 #include "server/app/FilePicker.h"
 #include "server/app/ShellMessages.h"
 #include "server/app/StringTable.h"
+#include "server/dialup/TapiNotifySink.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,10 +35,18 @@ struct DialogCommandContext {
     CLogin* accounts = nullptr;
     std::function<AccessLevels()> access;
     std::function<void(const AccessLevels&)> setAccess;
+    // The main window as the modem call and the dial-up window post to it.
+    TapiNotifySink* mainWindow = nullptr;
 };
 
 // True when it ran command `id`.
 using DialogCommandHandler = std::function<bool(int id, const DialogCommandContext& context)>;
 
+// Creates and shows the modeless dial-up window over `context.frame`, which owns it; null when
+// it could not be made.
+using DialupWindowOpener = std::function<QWidget*(const DialogCommandContext& context)>;
+
 // The settings commands and the network-controller tables (server/settings).
 bool RunDialogCommand(int id, const DialogCommandContext& context);
+// The dial-up window (server/settings).
+QWidget* OpenDialupWindow(const DialogCommandContext& context);

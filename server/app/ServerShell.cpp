@@ -26,6 +26,7 @@ bool ServerShell::OpenDocument(const std::filesystem::path& file)
     fd.registerWindow = d_.registerWindow;
     fd.dialogCommand = d_.dialogCommand;
     fd.accounts = d_.accounts;
+    fd.openDialup = d_.openDialup;
     fd.setAccess = [app = d_.app](const AccessLevels& a) { app->SetAccess(a); };
     frame_ = std::make_unique<CMainFrame>(doc_, std::move(fd));
     if (!frame_->OnCreate()) {

@@ -21,6 +21,7 @@ public:
         FilePicker* files = nullptr;         // none: the real file and print dialogs
         DialogCommandHandler dialogCommand;  // the commands whose dialogs live above the shell
         CLogin* accounts = nullptr;          // the account editor's (theLogin)
+        DialupWindowOpener openDialup;       // the dial-up window (ID_DIAL)
     };
 
     explicit ServerShell(Deps deps) : d_(std::move(deps)) {}

@@ -21,6 +21,7 @@ public:
     std::string ModemStateText() const override { return sio_.Tapi() ? sio_.Tapi()->StateText() : std::string("Close"); }
     bool ModemConnected() const override { return sio_.Modem().Connected(); }
     int HangUp() override { return sio_.Modem().HangUp(); }
+    DialupCall* Dialup() override { return sio_.Tapi(); }
     void SetMailboxesOnly(bool on) override { sio_.SetMailboxesOnly(on); }
     int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
                  std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override

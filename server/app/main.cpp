@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     QtLoginDialog loginDialog([](std::string_view key) { return theApp.Strings().Get(key); });
     theLogin.SetDialog(&loginDialog);
     ServerShell shell({&theApp, &wiring.Engine(), &theLogin, &profile, &messages, exitProgram, true, nullptr,
-                       &RunDialogCommand, &theLogin});
+                       &RunDialogCommand, &theLogin, &OpenDialupWindow});
     theApp.Attach({&startupPlatform, &instance, &shell, &wiring.Engine(), &theLogin, &child, &profile});
 
     QSocketNotifier signalWatch(TerminationSignals::Fd(), QSocketNotifier::Read);

@@ -16,6 +16,7 @@
 
 #include "platform/Profile.h"
 #include "server/dialup/AtModemLine.h"
+#include "server/dialup/DialupCall.h"
 #include "server/road/LinkSleeper.h"
 #include "server/dialup/ModemLine.h"
 #include "server/dialup/MyTapiStates.h"
@@ -40,7 +41,7 @@ inline constexpr std::chrono::milliseconds TAPI_WRITE_TOTAL_CONSTANT{20};
 // A shorter number places no call.
 inline constexpr std::size_t TAPI_NUMBER_MIN = 3;
 
-class MyTapi final : public ModemLine, public LineEvents {
+class MyTapi final : public ModemLine, public LineEvents, public DialupCall {
 public:
     // The system's modem list and a real sleeper.
     MyTapi();
@@ -57,7 +58,7 @@ public:
     // (negative): LINEERR_INVALADDRESS for a number that is no dial string (nothing is sent),
     // or the line's error when it cannot be initialised or opened. Every failure known at once
     // also makes the result word negative. User-interface thread; up to a few seconds.
-    std::int32_t MakeCall(const std::string& number, TapiNotifySink* notifyWindow);
+    std::int32_t MakeCall(const std::string& number, TapiNotifySink* notifyWindow) override;
     // Drops the call and releases the line: 1 when a line application existed, 0 (nothing
     // changes) when there was none. User-interface thread.
     int HangUp() override;
@@ -72,8 +73,8 @@ public:
     // The line's messages: the result word rises by one, then the message is handled.
     void LineCallback(const LineMessage& m) override;
 
-    std::string StateText() const;
-    std::int32_t ResultWord() const { return resultWord_.load(); }
+    std::string StateText() const override;
+    std::int32_t ResultWord() const override { return resultWord_.load(); }
     bool Initialised() const { return initialised_.load(); }
     bool LineOpen() const { return lineOpen_.load(); }
     std::string Number() const;

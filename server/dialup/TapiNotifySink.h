@@ -6,6 +6,9 @@
 #include <cstdint>
 
 inline constexpr unsigned UM_TAPI_NOTIFY = 0x464;   // the platform's first user message + 100
+// The dial-up window's end (the call connected, or Disconnect): the main window closes it.
+inline constexpr unsigned UM_DIALUP_DONE = 0x4C8;   // the platform's first user message + 200
+inline constexpr std::uint32_t DIALUP_DONE_WPARAM = 2;
 
 // wParam values of UM_TAPI_NOTIFY besides a failed request's error code.
 inline constexpr std::uint32_t TAPI_NOTIFY_WRITE_FAILED = 0;       // a write failed on the call

@@ -164,9 +164,10 @@ public:
     // engine is not started.
     void WakeLinkThread();
 
-    // User-interface thread: sets the pause flag and, while a link thread runs, waits up to
-    // `timeout` for it to acknowledge. True when the link is quiet (acknowledged, or no thread
-    // runs); false on time-out, the flag staying set. Call ResumeLinkThread in either case.
+    // User-interface thread (or a worker it waits for, so that its windows keep painting): sets
+    // the pause flag and, while a link thread runs, waits up to `timeout` for it to acknowledge.
+    // True when the link is quiet (acknowledged, or no thread runs); false on time-out, the flag
+    // staying set. Call ResumeLinkThread in either case.
     // Pauses are counted: the flag stays set until every pause has been resumed, so one
     // command's resume never ends a pause another still holds.
     bool PauseLinkThread(std::chrono::milliseconds timeout);

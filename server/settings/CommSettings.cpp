@@ -2,6 +2,7 @@
 
 #include "server/app/AppProfile.h"
 #include "server/engine/ShareBlock.h"
+#include "server/tools/LinkPause.h"
 #include "server/tools/PlanFieldsWriter.h"
 
 #include <algorithm>
@@ -16,20 +17,6 @@ bool AnyNodePolled(AppEngine& engine)
     if (!share) return false;
     return std::any_of(share->pollNode, share->pollNode + 255, [](std::int32_t p) { return p != 0; });
 }
-
-// Ends the pause it asked for on every path.
-class PauseGuard {
-public:
-    explicit PauseGuard(AppEngine& engine) : engine_(engine), quiet_(engine.PauseLinkThread(COMM_REOPEN_PAUSE_WAIT)) {}
-    ~PauseGuard() { engine_.ResumeLinkThread(); }
-    PauseGuard(const PauseGuard&) = delete;
-    PauseGuard& operator=(const PauseGuard&) = delete;
-    bool Quiet() const { return quiet_; }
-
-private:
-    AppEngine& engine_;
-    bool quiet_;
-};
 
 } // namespace
 
@@ -69,7 +56,7 @@ void ApplyCommSettings(const CCommSet::Values& chosen, AppEngine& engine, platfo
     port = CommPortUpper(port);
     if (port == CommPortUpper(profile.GetString(SEC_COMM, KEY_PORT))) return;
 
-    PauseGuard pause(engine);
+    const LinkPause pause(engine, COMM_REOPEN_PAUSE_WAIT, &host);
     if (!pause.Quiet()) {
         host.ShowMessage(IDS_PLAN_NOT_PAUSED);
         return;

@@ -3,8 +3,9 @@
 // Comm/Poll and the engine, runs it, and after OK applies it to the engine and the profile:
 // polling (off whenever no node 0 to 254 is polled; Poll always written), the interval (only
 // when changed; 0 becomes 20), and a changed port. The link is reopened only under the link
-// thread's acknowledged pause, released on every path; when the thread does not acknowledge
-// within its bound nothing is closed, Port is not written, and a message says so.
+// thread's acknowledged pause, awaited under the host's modal wait (the windows keep painting,
+// take no input) and released on every path; when the thread does not acknowledge within its
+// bound nothing is closed, Port is not written, and a message says so.
 
 #include "platform/Profile.h"
 #include "server/app/AppEngine.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
-PlanLoad LoadNetworkPlanFile(AppEngine& engine, const std::filesystem::path& path)
+PlanLoad LoadNetworkPlanFile(AppEngine& engine, const std::filesystem::path& path, DialogHost* host)
 {
     if (!engine.Share()) return PlanLoad::NoBlock;
     const std::optional<NetworkPlan> plan = ReadNetworkPlanFile(path);
@@ -15,7 +15,7 @@ PlanLoad LoadNetworkPlanFile(AppEngine& engine, const std::filesystem::path& pat
     const PlanWrite w = WritePlanFields(engine, [&](ShareBlock& share) {
         plan->ApplyTo(share);
         engine.SetNetworkFormCopy(plan->networkForm);
-    });
+    }, PLAN_PAUSE_WAIT, host);
     switch (w) {
     case PlanWrite::Written: return PlanLoad::Loaded;
     case PlanWrite::NotPaused: return PlanLoad::NotPaused;
@@ -54,7 +54,7 @@ void OnLoadNetworkPlan(AppEngine& engine, DialogHost& host)
 {
     const std::string chosen = host.OpenFileName(PLAN_FILE_FILTER);
     if (chosen.empty()) return;
-    switch (LoadNetworkPlanFile(engine, chosen)) {
+    switch (LoadNetworkPlanFile(engine, chosen, &host)) {
     case PlanLoad::Loaded:
     case PlanLoad::NoBlock: return;
     case PlanLoad::FileRefused: host.ShowMessage(IDS_PLAN_FILE_REFUSED, {chosen}); return;

@@ -25,8 +25,9 @@ enum class PlanLoad {
     NoBlock,       // the engine is not started
 };
 
-// The plan of `path` into the block and the engine's form copy (the load, the dial-up window).
-PlanLoad LoadNetworkPlanFile(AppEngine& engine, const std::filesystem::path& path);
+// The plan of `path` into the block and the engine's form copy (the load, the dial-up window);
+// with a host, the wait for the pause is its modal wait.
+PlanLoad LoadNetworkPlanFile(AppEngine& engine, const std::filesystem::path& path, DialogHost* host = nullptr);
 
 // The name a plan is saved under: `chosen` when it ends ".lan" in any case, `chosen` + ".lan"
 // when it has no extension; nullopt for any other.

@@ -6,6 +6,7 @@
 // RequestRunner's worker reaches it through the runner, which runs each call there.
 // RecordingDialogHost (RecordingDialogHost.h) answers in advance: nothing modal ever blocks.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ public:
     // The folder chosen under `title` (the window's title, no text of the tables), starting at
     // `start`; empty when cancelled.
     virtual std::string FolderName(std::string_view title, std::string_view start) = 0;
+    // Runs `wait` (a bounded wait, such as for the link thread's pause) and returns its result.
+    // The program's host runs it off the user-interface thread under a modal wait box, so
+    // the windows keep painting but take no input; this one runs it here.
+    virtual bool WaitModal(const std::function<bool()>& wait) { return wait(); }
 };
 
 // "%s" of `text` replaced by `args` in order; a "%s" without an argument stays.

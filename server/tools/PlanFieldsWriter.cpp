@@ -1,12 +1,14 @@
 #include "server/tools/PlanFieldsWriter.h"
 
+#include "server/tools/LinkPause.h"
+
 PlanWrite WritePlanFields(AppEngine& engine, const std::function<void(ShareBlock&)>& write,
-                          std::chrono::milliseconds wait)
+                          std::chrono::milliseconds wait, DialogHost* host)
 {
     ShareBlock* share = engine.Share();
     if (!share) return PlanWrite::NoBlock;
-    const bool quiet = engine.PauseLinkThread(wait);
-    if (quiet) write(*share);
-    engine.ResumeLinkThread();
-    return quiet ? PlanWrite::Written : PlanWrite::NotPaused;
+    const LinkPause pause(engine, wait, host);
+    if (!pause.Quiet()) return PlanWrite::NotPaused;
+    write(*share);
+    return PlanWrite::Written;
 }

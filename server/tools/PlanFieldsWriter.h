@@ -6,6 +6,7 @@
 
 #include "server/app/AppEngine.h"
 #include "server/engine/ShareBlock.h"
+#include "server/tools/DialogHost.h"
 
 #include <chrono>
 #include <functional>
@@ -22,6 +23,7 @@ enum class PlanWrite {
     NoBlock,     // the engine is not started: nothing written
 };
 
-// Runs `write` on the engine's block while the link thread is paused.
+// Runs `write` on the engine's block while the link thread is paused; with a host, the wait for
+// the pause is its modal wait (LinkPause.h).
 PlanWrite WritePlanFields(AppEngine& engine, const std::function<void(ShareBlock&)>& write,
-                          std::chrono::milliseconds wait = PLAN_PAUSE_WAIT);
+                          std::chrono::milliseconds wait = PLAN_PAUSE_WAIT, DialogHost* host = nullptr);

@@ -1,6 +1,8 @@
 #include "server/tools/QtDialogHost.h"
 
 #include "server/tools/DialogLogic.h"
+#include "server/tools/LinkPause.h"
+#include "server/tools/ModalWait.h"
 
 #include <QApplication>
 
@@ -40,6 +42,11 @@ std::string QtDialogHost::FolderName(std::string_view title, std::string_view st
         .FolderName(Front(), QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
                     QString::fromUtf8(start.data(), static_cast<qsizetype>(start.size())))
         .toStdString();
+}
+
+bool QtDialogHost::WaitModal(const std::function<bool()>& wait)
+{
+    return RunModalWait(Front(), QString::fromStdString(strings_.Get(IDS_WAITING_FOR_LINK)), wait);
 }
 
 QWidget* QtDialogHost::Front() const

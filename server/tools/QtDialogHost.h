@@ -30,6 +30,7 @@ public:
     std::string OpenFileName(std::string_view filter) override;
     std::string SaveFileName(std::string_view filter, std::string_view suggested) override;
     std::string FolderName(std::string_view title, std::string_view start) override;
+    bool WaitModal(const std::function<bool()>& wait) override;
 
 private:
     QWidget* Front() const;

@@ -1,7 +1,8 @@
 #pragma once
 // RecordingDialogHost: the DialogHost of tests. It keeps the messages (id and arguments) and
-// beeps, answers each sub-dialog with the function set for its dialog id (none: Cancel) and
-// each file chooser with the next name set in advance (none left: cancelled).
+// beeps, counts the modal waits (run at once), answers each sub-dialog with the function set
+// for its dialog id (none: Cancel) and each file chooser with the next name set in advance
+// (none left: cancelled).
 
 #include "server/tools/DialogHost.h"
 #include "server/tools/DialogLogic.h"
@@ -37,6 +38,11 @@ public:
     std::string OpenFileName(std::string_view) override { return Next(); }
     std::string SaveFileName(std::string_view, std::string_view) override { return Next(); }
     std::string FolderName(std::string_view, std::string_view) override { return Next(); }
+    bool WaitModal(const std::function<bool()>& wait) override
+    {
+        ++modalWaits;
+        return wait();
+    }
 
     // The ids of the messages shown, in order.
     std::vector<int> MessageIds() const
@@ -48,6 +54,7 @@ public:
 
     std::vector<Message> messages;
     int beeps = 0;
+    int modalWaits = 0;
     std::map<int, std::function<bool(DialogLogic&)>> dialogs;
     std::vector<int> dialogsRun;
     std::deque<std::string> nextFileNames;

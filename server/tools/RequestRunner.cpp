@@ -198,3 +198,9 @@ std::string RequestRunner::RunnerHost::FolderName(std::string_view title, std::s
     r_.OnUi([&] { name = inner_.FolderName(title, start); });
     return name;
 }
+
+bool RequestRunner::RunnerHost::WaitModal(const std::function<bool()>& wait)
+{
+    if (!r_.OnWorker()) return inner_.WaitModal(wait);
+    return wait();
+}

@@ -79,6 +79,8 @@ private:
         std::string OpenFileName(std::string_view filter) override;
         std::string SaveFileName(std::string_view filter, std::string_view suggested) override;
         std::string FolderName(std::string_view title, std::string_view start) override;
+        // On the user-interface thread the real host's; on the worker the wait runs there.
+        bool WaitModal(const std::function<bool()>& wait) override;
 
     private:
         RequestRunner& r_;

@@ -128,6 +128,8 @@ struct FakeEngine final : AppEngine {
     std::string ModemStateText() const override { return "Close"; }
     bool ModemConnected() const override { return false; }
     int HangUp() override { return 0; }
+    DialupCall* dialup = nullptr;   // the dial-up window's call
+    DialupCall* Dialup() override { return dialup; }
     void SetMailboxesOnly(bool on) override { mailboxesOnly = on; }
     bool mailboxesOnly = false;
     int Transact(std::size_t, std::span<std::uint8_t, REQUEST_BUFFER_SIZE>,

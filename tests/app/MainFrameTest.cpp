@@ -10,6 +10,7 @@
 #include "server/app/login/CXTTrayIconEx.h"
 #include "server/app/CVelmorDoc.h"
 #include "server/app/CVelmorView.h"
+#include "server/engine/LinkMode.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/TestEnv.h"
 
@@ -65,6 +66,7 @@ struct GuiEngine final : AppEngine {
     std::string ModemStateText() const override { return "Close"; }
     bool ModemConnected() const override { return false; }
     int HangUp() override { return ++hangUps; }
+    DialupCall* Dialup() override { return nullptr; }
     void SetMailboxesOnly(bool) override {}
     int Transact(std::size_t, std::span<std::uint8_t, REQUEST_BUFFER_SIZE>,
                  std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
@@ -137,6 +139,8 @@ class MainFrameTest : public QObject {
         int exits = 0;
         std::vector<int> dialogCommands;   // the commands handed to the dialogs above the shell
         bool dialogsHandle = true;
+        int dialupsOpened = 0;
+        TapiNotifySink* dialupPostsTo = nullptr;
         std::unique_ptr<CMainFrame> frame;
 
         explicit Rig(bool registerWindow = false)
@@ -155,6 +159,14 @@ class MainFrameTest : public QObject {
             d.dialogCommand = [this](int id, const DialogCommandContext&) {
                 dialogCommands.push_back(id);
                 return dialogsHandle;
+            };
+            d.openDialup = [this](const DialogCommandContext& c) {
+                ++dialupsOpened;
+                dialupPostsTo = c.mainWindow;
+                auto* w = new QDialog(c.frame);
+                w->setObjectName("dialup");
+                w->show();
+                return w;
             };
             frame = std::make_unique<CMainFrame>(doc, d);
             if (!frame->OnCreate()) throw std::runtime_error("frame not created");
@@ -607,6 +619,35 @@ private slots:
         link.join();
         QVERIFY(r.engine.slot.Get() == nullptr);
         QCoreApplication::processEvents();
+    }
+
+    // ID_DIAL makes the one window or raises it; UM_DIALUP_DONE destroys it and forgets it, and
+    // does nothing without one; a broken call's notice hangs up and brings the window up.
+    void dialupWindowComesAndGoes()
+    {
+        Rig r;
+        r.engine.mode = LINK_MODEM;
+        r.frame->UpdateCommandStates();
+        r.frame->OnCommand(ID_DIAL);
+        QCOMPARE(r.dialupsOpened, 1);
+        QVERIFY(r.dialupPostsTo == r.frame.get());
+        QPointer<QDialog> window = r.frame->findChild<QDialog*>("dialup");
+        QVERIFY(window);
+        window->hide();
+        r.frame->OnCommand(ID_DIAL);
+        QCOMPARE(r.dialupsOpened, 1);
+        QVERIFY(window->isVisible());
+
+        r.frame->Post(UM_DIALUP_DONE, DIALUP_DONE_WPARAM, 0);
+        QTRY_VERIFY(window.isNull());
+        r.frame->Post(UM_DIALUP_DONE, DIALUP_DONE_WPARAM, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(r.dialupsOpened, 1);
+
+        r.frame->Post(UM_TAPI_NOTIFY, TAPI_NOTIFY_DISCONNECTED, 0);
+        QTRY_COMPARE(r.dialupsOpened, 2);
+        QCOMPARE(r.engine.hangUps, 1);
+        QVERIFY(r.messages.shown.isEmpty());
     }
 
     void tapiNotifyHangsUp()

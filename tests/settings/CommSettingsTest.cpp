@@ -114,6 +114,7 @@ TEST(CommSettings, AChangedPortReopensUnderTheAcknowledgedPause)
     const std::vector<std::string> order = {"engine.pause", "engine.closeLink", "engine.openLink", "engine.resume"};
     EXPECT_EQ(r.log.calls, order);
     EXPECT_EQ(r.engine.pauses, 0);
+    EXPECT_EQ(r.host.modalWaits, 1) << "the window keeps painting while the link thread finishes its pass";
 }
 
 TEST(CommSettings, AThreadThatNeverAcknowledgesChangesNothing)

@@ -5,9 +5,11 @@
 #include "protocol/NetworkForm.h"
 #include "server/app/SioAppEngine.h"
 #include "server/engine/CMcuSio.h"
+#include "server/engine/LinkTimeouts.h"
 #include "server/settings/CommSettings.h"
 #include "server/settings/McuPoll.h"
 #include "server/settings/MessageImport.h"
+#include "server/tools/PlanFieldsWriter.h"
 #include "records/DutyRecord.h"
 #include "server/tools/CMcu537.h"
 #include "server/tools/RecordingDialogHost.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
 
@@ -41,6 +44,45 @@ bool Heard(const std::vector<std::vector<std::uint8_t>>& frames, const std::stri
     return std::any_of(frames.begin(), frames.end(), [&](const auto& f) { return ToHex(f) == hex; });
 }
 
+// Holds the link thread between a frame's write and its reply's read while the gate is shut:
+// a thread mid-exchange that cannot acknowledge a pause.
+class GateSleeper final : public LinkSleeper {
+public:
+    void Sleep(std::chrono::milliseconds d) override
+    {
+        if (d != SERIAL_TURNAROUND_WAIT) return;
+        std::unique_lock lock(mutex_);
+        ++held_;
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return open_; });
+        --held_;
+    }
+    void Shut()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = false;
+    }
+    void Open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+    bool Holding()
+    {
+        std::lock_guard lock(mutex_);
+        return held_ > 0;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool open_ = true;
+    int held_ = 0;
+};
+
 struct EngineOnLine {
     testsupport::TestEnv env;   // first: outlives the engine's thread
     platform::Profile profile{"537Server"};
@@ -49,7 +91,7 @@ struct EngineOnLine {
     std::unique_ptr<EngineRequestLink> link;
     RecordingDialogHost host;
 
-    void Start(const std::string& port, std::shared_ptr<TcpRoad> tcp = {})
+    void Start(const std::string& port, std::shared_ptr<TcpRoad> tcp = {}, std::shared_ptr<LinkSleeper> sleeper = {})
     {
         std::filesystem::create_directories(env.DataDir());
         profile.WriteString("Files", "Path", env.DataDir().string());
@@ -57,7 +99,7 @@ struct EngineOnLine {
         profile.WriteString("Comm", "Port", port);
         profile.WriteInt("Comm", "Poll", 1);
         CMcuSio::Parts parts;
-        parts.sleeper = std::make_shared<enginefakes::NoSleep>();
+        parts.sleeper = sleeper ? std::move(sleeper) : std::make_shared<enginefakes::NoSleep>();
         parts.tcp = std::move(tcp);
         sio = std::make_unique<CMcuSio>(profile, parts);
         ASSERT_EQ(sio->OpenLink(), 1);
@@ -256,6 +298,50 @@ TEST(CommOnTheLink, AChangedPortIsPolledAfterTheReopen)
     EXPECT_TRUE(e.host.messages.empty());
     EXPECT_EQ(e.profile.GetString("Comm", "Port"), "COM2");
     EXPECT_TRUE(WaitFor([&] { return polledNode1(second); }, 20s));
+    e.Stop();
+    first.Stop();
+    second.Stop();
+}
+
+// A link thread held mid-exchange never acknowledges: when the bound runs out the port is not
+// written, nothing is closed, and the polls go on on the old port once the thread moves.
+TEST(CommOnTheLink, AThreadThatNeverAcknowledgesChangesNothing)
+{
+    SimLine first;
+    SimLine second;
+    first.Attach(std::make_shared<SimDoorController>(1));
+    second.Attach(std::make_shared<SimDoorController>(1));
+    first.Start();
+    second.Start();
+    auto gate = std::make_shared<GateSleeper>();
+    EngineOnLine e;
+    e.env.LinkDevice("COM1", first.SlavePath());
+    e.env.LinkDevice("COM2", second.SlavePath());
+    e.Start("COM1", {}, gate);
+    std::fill(std::begin(e.Share().pollNode), std::end(e.Share().pollNode), 0);
+    e.Share().pollNode[1] = 1;
+    gate->Shut();
+    ASSERT_EQ(e.sio->RunLinkThread(), 1);
+    ASSERT_TRUE(WaitFor([&] { return gate->Holding(); }, 20s));
+
+    e.host.dialogs[IDD_COMM_SET] = [](DialogLogic& l) {
+        auto& c = static_cast<CCommSet&>(l);
+        c.Controls().SetChecked(COMM_LINK_RADIOS[0], false);
+        c.Controls().SetChecked(COMM_LINK_RADIOS[1], true);
+        c.Controls().SetChecked(IDC_COMM_POLL_CHECK, true);
+        c.OnOK();
+        return true;
+    };
+    OnSerialPortSettings(*e.app, e.profile, *e.link, e.host);
+    EXPECT_EQ(e.host.MessageIds(), std::vector<int>{IDS_PLAN_NOT_PAUSED});
+    EXPECT_EQ(e.host.modalWaits, 1);
+    EXPECT_EQ(e.profile.GetString("Comm", "Port"), "COM1");
+    EXPECT_FALSE(CMcuSioTestPeer::PauseRequested(*e.sio)) << "released";
+
+    const std::size_t heard = first.ReceivedFrames().size();
+    gate->Open();
+    EXPECT_TRUE(WaitFor([&] { return first.ReceivedFrames().size() > heard + 2; }, 20s)) << "the old line still open";
+    EXPECT_TRUE(second.ReceivedFrames().empty());
     e.Stop();
     first.Stop();
     second.Stop();

@@ -1,17 +1,23 @@
-// The network plan dialog and the reader tables' dialog under the offscreen platform: their
-// widgets from the logic, input back into it, the refusals, and every way out.
+// The settings dialogs and the dial-up window under the offscreen platform: their widgets from
+// the logic, input back into it, the refusals, and every way out; the modal wait.
 
 #include "server/settings/AccountDialogs.h"
 #include "server/settings/CommSetDialog.h"
+#include "server/settings/DialupDialog.h"
 #include "server/settings/DutyTypeSelDialog.h"
 #include "server/settings/ImportProgressDialog.h"
 #include "server/settings/McuPollDialog.h"
 #include "server/tools/CMcu537Dialog.h"
+#include "server/settings/NetworkPlan.h"
+#include "server/tools/ModalWait.h"
 #include "server/tools/QtDialogHost.h"
 
 #include "protocol/NetworkForm.h"
 #include "server/app/ControllerNames.h"
+#include "server/app/AppProfile.h"
+#include "tests/settings/DialupFakes.h"
 #include "tests/settings/SettingsFixture.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/ScriptedLink.h"
 
 #include <QCheckBox>
@@ -262,6 +268,79 @@ private slots:
 
     // The attendance settings: "50,000" disabled and checked for 20000 users, the pickers in
     // "HH:mm", the buttons captioned with the folder and program, 03:59 back as 239.
+    void dialupWindow()
+    {
+        Rig r;
+        r.profile.WriteString(SEC_FILES, KEY_PATH, r.env.DataDir().string());
+        r.profile.WriteString(SEC_COMM, KEY_DESTINATION, "Site.addr");
+        NetworkPlan plan;
+        plan.networkForm = 2;
+        QVERIFY(WriteNetworkPlanFile(r.env.DataDir() / "Site.lan", plan));
+        QVERIFY(WriteDestinationFile(r.env.DataDir() / "Site.addr", DialupDestination::Make("Site.lan", "5551234")));
+        QVERIFY(WriteDestinationFile(r.env.DataDir() / "Other.addr", DialupDestination::Make("Site.lan", "5559999")));
+        dialupfakes::FakeCall call;
+        dialupfakes::Posts posts;
+        CDialup logic(r.link, r.qtHost, r.strings, r.engine, call, &posts, r.profile);
+        logic.OnInitDialog();
+        DialupDialog dlg(logic, r.strings, nullptr);
+        dlg.show();
+        QCOMPARE(dlg.windowTitle(), QString("撥號至遠端進行連線"));
+        QStringList labels;
+        for (const QLabel* l : dlg.findChildren<QLabel*>()) labels << l->text();
+        for (const char* t : {"連線位置", "網路設定檔", "電話號碼"}) QVERIFY2(labels.contains(t), t);
+        QCOMPARE(Find<QPushButton>(dlg, IDC_DIAL_CONNECT)->text(), QString("連線"));
+        QCOMPARE(Find<QPushButton>(dlg, IDC_DIAL_DISCONNECT)->text(), QString("離線"));
+        QCOMPARE(Find<QPushButton>(dlg, IDC_DIAL_ADD)->text(), QString("新增"));
+        auto* dest = Find<QComboBox>(dlg, IDC_DIAL_DESTINATION);
+        QCOMPARE(dest->count(), 2);
+        QCOMPARE(dest->currentText(), QString("Site.addr"));
+        QCOMPARE(Find<QComboBox>(dlg, IDC_DIAL_PLAN)->currentText(), QString("Site.lan"));
+        auto* phone = Find<QLineEdit>(dlg, IDC_DIAL_PHONE);
+        QCOMPARE(phone->text(), QString("5551234"));
+
+        // A typed name on Return renames the current destination; no call.
+        dest->lineEdit()->selectAll();
+        QTest::keyClicks(dest->lineEdit(), "Home");
+        QTest::keyClick(dest->lineEdit(), Qt::Key_Return);
+        QCOMPARE(dest->itemText(1), QString("Home.addr"));
+        QCOMPARE(dest->currentIndex(), 1);
+        QVERIFY(call.numbers.empty());
+        QVERIFY(dlg.isVisible());
+
+        phone->setText("0225551234");
+        Find<QPushButton>(dlg, IDC_DIAL_CONNECT)->click();
+        QCOMPARE(call.numbers, std::vector<std::string>{"0225551234"});
+        QCOMPARE(r.engine.formCopy, 2);
+        auto* status = Find<QLabel>(dlg, IDC_DIAL_STATUS);
+        QCOMPARE(status->text(), QString("參數設定...."));
+        call.connected = true;
+        QTRY_COMPARE(status->text(), QString("連線成功 ...."));
+        QTRY_COMPARE(posts.posted.size(), std::size_t(1));
+
+        // Escape is Disconnect: the window stays for the main frame to destroy.
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QCOMPARE(call.hangUps, 1);
+        QVERIFY(dlg.isVisible());
+        QVERIFY(r.messages.shown.isEmpty());
+    }
+
+    // The wait runs off the interface thread: the interface's timers go on, and a modal box
+    // takes the input meanwhile.
+    void modalWaitKeepsTheWindowsPainting()
+    {
+        std::atomic<bool> ticked{false};
+        QString modal;
+        QTimer::singleShot(50, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) modal = w->objectName();
+            ticked.store(true);
+        });
+        const bool result = RunModalWait(nullptr, "wait", [&] { return testsupport::WaitFor([&] { return ticked.load(); }, std::chrono::milliseconds(10000)); });
+        QVERIFY(result);
+        QCOMPARE(modal, QString("modalWait"));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(!RunModalWait(nullptr, "wait", [] { return false; }));
+    }
+
     void attendanceSettingsDialog()
     {
         Rig r;

@@ -1,5 +1,6 @@
 // Makes the pictures of the network plan dialog (form 1, pages 0 and 31, the type names of
-// ControllerName.txt) and of the reader tables' dialog (a full page) for docs/screenshots
+// ControllerName.txt), of the reader tables' dialog (a full page), the account, communication
+// and attendance settings and the dial-up window after a failed call for docs/screenshots
 // (scripts/settings-screenshots.sh runs it under Xvfb). A tool, not a test: it writes into the
 // folder it is given and uses a temporary data folder of its own.
 //
@@ -9,16 +10,20 @@
 #include "server/app/ControllerNames.h"
 #include "server/settings/AccountDialogs.h"
 #include "server/settings/CommSetDialog.h"
+#include "server/settings/DialupDialog.h"
 #include "server/settings/DutyTypeSelDialog.h"
+#include "server/settings/NetworkPlan.h"
 #include "server/settings/McuPollDialog.h"
 #include "server/tools/CMcu537Dialog.h"
 #include "server/tools/QtDialogHost.h"
+#include "server/app/AppProfile.h"
 #include "tests/app/AppFakes.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -149,6 +154,25 @@ int main(int argc, char** argv)
             DutyTypeSelDialog dialog(duty, strings, nullptr);
             dialog.show();
             if (!Grab(dialog, out + "/attendance-settings.png")) rc = 1;
+        }
+        {
+            // A call that fails at once: its error, then after the ticks' hold the failure.
+            profile.WriteString(SEC_FILES, KEY_PATH, root.string());
+            profile.WriteString(SEC_COMM, KEY_DESTINATION, "Taipei.addr");
+            NetworkPlan plan;
+            plan.networkForm = 2;
+            WriteNetworkPlanFile(root / "Taipei.lan", plan);
+            WriteNetworkPlanFile(root / "Default.lan", plan);
+            WriteDestinationFile(root / "Taipei.addr", DialupDestination::Make("Taipei.lan", "0227654321"));
+            WriteDestinationFile(root / "Default.addr", DialupDestination::Make("Default.lan", "00000000"));
+            NoDialupCall call;
+            CDialup dialup(link, host, strings, engine, call, nullptr, profile);
+            dialup.OnInitDialog();
+            DialupDialog dialog(dialup, strings, nullptr);
+            dialog.show();
+            dialog.findChild<QPushButton*>(QString("id%1").arg(IDC_DIAL_CONNECT))->click();
+            Settle((DIAL_FAILURE_HOLD_TICKS + 5) * DIAL_TICK_MS);
+            if (!Grab(dialog, out + "/dialup-failed.png")) rc = 1;
         }
     }
     std::error_code ec;

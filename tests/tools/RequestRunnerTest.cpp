@@ -185,4 +185,7 @@ TEST(RequestRunner, CalledOnTheUserInterfaceThreadPassesStraightThrough)
     EXPECT_EQ(runner.Link().Transact(2, req, reply), 1);
     runner.Host().ShowMessage(10083);
     EXPECT_EQ(host.MessageIds(), std::vector<int>{10083});
+    // A modal wait reaches the real host, which keeps the windows painting.
+    EXPECT_TRUE(runner.Host().WaitModal([] { return true; }));
+    EXPECT_EQ(host.modalWaits, 1);
 }

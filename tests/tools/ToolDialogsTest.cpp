@@ -109,6 +109,7 @@ struct ToolsEngine final : AppEngine {
     std::string ModemStateText() const override { return "Close"; }
     bool ModemConnected() const override { return false; }
     int HangUp() override { return 0; }
+    DialupCall* Dialup() override { return nullptr; }
     void SetMailboxesOnly(bool on) override { mailboxesOnly = on; }
     bool mailboxesOnly = false;
     int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
