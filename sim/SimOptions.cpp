@@ -83,7 +83,7 @@ std::string SimUsage()
            "                     types 5, 8, 15, 17: fingerprint readers, :fw=V firmware 0..255 (default 117)\n"
            "  --sub N/S[:type=T] form 0: door controller or reader S (1..254) behind network controller N\n"
            "  --rcu N/S[:type=T] form 0: RCU module S (1..254) of type 0, 1, 2 or 5 (IO8) behind N\n"
-"  --nfrdr N/S        form 0: network reader S (1..254) behind network controller N\n"
+           "  --nfrdr N/S        form 0: network reader S (1..254) behind network controller N\n"
            "  --nfrdr S          forms 2, 3: network reader S (0..254) on the line\n"
            "  --events A:K       queue K (1..10000) events on door controller A (N, or N/S in form 0)\n"
            "stdin, one command a line, each answered by a line \"ok ...\" or \"error: ...\":\n"

@@ -4,6 +4,7 @@
 #include "protocol/NetworkForm.h"
 #include "server/app/ChannelList.h"
 #include "server/app/CommandIds.h"
+#include "server/tools/ChannelTypeNames.h"
 #include "server/tools/EditRanges.h"
 
 #include <cstdio>
@@ -116,6 +117,7 @@ ToolReply CNfrdrEdit::SendRead(std::optional<std::uint8_t> via, std::uint8_t nod
     const std::size_t n = relayed
         ? MakeRelayedRequest(request.data(), request.size(), *via, node, CMD_NFRDR_READ_PARAMETERS, &spare, 1)
         : MakeRequest(request.data(), request.size(), node, CMD_NFRDR_READ_PARAMETERS, &spare, 1);
+    if (n == 0) return {};
     if (relayed) request[3] = 2;
     const int came = Link().Transact(n - 1, request, reply);
     return ToolReply(reply, came != 0, relayed);

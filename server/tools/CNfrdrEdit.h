@@ -14,7 +14,6 @@
 // goes back as the raw value read, so a time below a second survives a write. The password is
 // never logged.
 
-#include "server/tools/ChannelTypeNames.h"
 #include "server/tools/DialogLogic.h"
 #include "server/tools/NfrdrParameters.h"
 #include "server/tools/ToolRequest.h"
@@ -23,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace nfrdr {
 inline constexpr int DIALOG_NFRDR_EDIT = 1041;

@@ -64,17 +64,12 @@ NfrdrEditDialog::NfrdrEditDialog(CNfrdrEdit& logic, const AppStrings& strings, Q
 
     auto* switches = new QHBoxLayout;
     layout->addLayout(switches);
-    const std::array<std::pair<int, void (CNfrdrEdit::*)()>, 3> live = {{
-        {IDC_DOOR_SWITCH, &CNfrdrEdit::OnDoor},
-        {IDC_OUTPUT_SWITCH, &CNfrdrEdit::OnOutput},
-        {IDC_ARMING_SWITCH, &CNfrdrEdit::OnArming},
-    }};
-    for (const auto& [id, handler] : live) {
+    for (int id : {IDC_DOOR_SWITCH, IDC_OUTPUT_SWITCH, IDC_ARMING_SWITCH}) {
         auto* button = Named(new QPushButton(DialogText(id), Body()), id);
         button->setCheckable(true);
-        connect(button, &QPushButton::clicked, this, [this, button, handler = handler](bool checked) {
+        connect(button, &QPushButton::clicked, this, [this, button, id](bool checked) {
             button->setChecked(!checked);
-            RunRequests([this, handler] { (logic_.*handler)(); }, SWITCH_REQUESTS);
+            RunRequests([this, id] { Switch(id); }, SWITCH_REQUESTS);
         });
         switches->addWidget(button);
     }
@@ -99,4 +94,11 @@ NfrdrEditDialog::NfrdrEditDialog(CNfrdrEdit& logic, const AppStrings& strings, Q
 NfrdrEditDialog::~NfrdrEditDialog()
 {
     Runner().Shutdown();
+}
+
+void NfrdrEditDialog::Switch(int control)
+{
+    if (control == IDC_DOOR_SWITCH) logic_.OnDoor();
+    else if (control == IDC_OUTPUT_SWITCH) logic_.OnOutput();
+    else logic_.OnArming();
 }

@@ -15,5 +15,7 @@ public:
     ~NfrdrEditDialog() override;
 
 private:
+    // On the runner: the handler of switch `control`.
+    void Switch(int control);
     CNfrdrEdit& logic_;
 };
