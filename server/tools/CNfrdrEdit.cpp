@@ -56,14 +56,13 @@ CNfrdrEdit::CNfrdrEdit(RequestLink& link, DialogHost& host, ToolRequester::FormS
     : DialogLogic(link, host), networkForm_(std::move(networkForm))
 {
     for (int id : IDC_TIMES) controls_.SetNumber(id, 0);
+    // Writing and the switches wait for the first accepted read.
     for (int id : SWITCHES) controls_.Disable(id);
     controls_.Disable(IDC_WRITE);
 }
 
 void CNfrdrEdit::OnInitDialog()
 {
-    for (int id : SWITCHES) controls_.Disable(id);
-    controls_.Disable(IDC_WRITE);
     if (networkForm_() != NET_FORM_318E) {
         controls_.Disable(IDC_318_LABEL);
         controls_.Disable(IDC_318);
