@@ -45,6 +45,16 @@ SimInstallation::SimInstallation(SimLine& line, const SimOptions& options) : lin
     }
     for (const auto& u : options.hl)
         if (auto door = Door(u.at)) door->HlUnits().Set(u.unit, static_cast<std::uint8_t>(u.state));
+    for (const auto& at : options.nfrdrs) {
+        auto reader = std::make_shared<SimNfrdrReader>(static_cast<std::uint8_t>(at.sub >= 0 ? at.sub : at.node));
+        nfrdrs_.push_back({at, reader});
+        if (at.sub < 0) {
+            lineNodes_.push_back(reader);
+            continue;
+        }
+        auto net = std::find_if(nets.begin(), nets.end(), [&](const auto& c) { return c->Number() == at.node; });
+        if (net != nets.end()) (*net)->AttachSubNode(reader);
+    }
     for (const auto& node : lineNodes_) line_.Attach(node);
 }
 
@@ -58,6 +68,13 @@ std::shared_ptr<SimDoorController> SimInstallation::Door(const SimAddress& at) c
 std::shared_ptr<SimFpReader> SimInstallation::Reader(const SimAddress& at) const
 {
     for (const auto& r : readers_)
+        if (r.at == at) return r.node;
+    return nullptr;
+}
+
+std::shared_ptr<SimNfrdrReader> SimInstallation::Nfrdr(const SimAddress& at) const
+{
+    for (const auto& r : nfrdrs_)
         if (r.at == at) return r.node;
     return nullptr;
 }

@@ -105,10 +105,12 @@ std::vector<std::uint8_t> SimNetworkController::Reply(std::uint8_t code, const s
 
 std::vector<std::uint8_t> SimNetworkController::Relay(const std::uint8_t* body, std::size_t n, bool broadcast)
 {
-    if (n < RELAY_INNER_AT + FRAME_MIN_BODY || body[RELAY_INNER_LEN_AT] != n - RELAY_INNER_AT)
+    // The inner request is as long as its length byte says; bytes after it are not handed on
+    // (the network reader's parameter read carries one there).
+    const std::size_t innerLen = n > RELAY_INNER_LEN_AT ? body[RELAY_INNER_LEN_AT] : 0;
+    if (innerLen < FRAME_MIN_BODY || innerLen > n - RELAY_INNER_AT)
         return broadcast ? std::vector<std::uint8_t>{} : Reply(RSP_ERROR);
     const std::uint8_t* inner = body + RELAY_INNER_AT;
-    const std::size_t innerLen = n - RELAY_INNER_AT;
     const std::uint8_t innerDid = inner[0];
 
     std::vector<std::shared_ptr<SimNode>> nodes;

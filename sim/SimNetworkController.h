@@ -4,7 +4,8 @@
 // Answers, addressed to its number or to 255:
 //   CMD_RELAY 0x47 [inner n][inner DID][inner CTL][inner data]: hands the inner request to the
 //     sub-node of that number (inner DID 255: every sub-node hears it) and returns the node's
-//     reply behind the inner reply's own LEN: [inner LEN][DID][code][data]. A sub-node that
+//     reply behind the inner reply's own LEN: [inner LEN][DID][code][data]; bytes past the
+//     inner length are not handed on. A sub-node that
 //     does not answer, or is not there, gives no reply; a malformed wrapper gives RSP_ERROR.
 //   CMD_POLL_EVENT 0x25: its status frame (LEN 39, 0x33 at frame byte 6): no event of its own;
 //   CMD_DELETE_EVENT 0x37: RSP_ACK.

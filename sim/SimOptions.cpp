@@ -50,7 +50,7 @@ std::string Quote(std::string_view s)
 
 bool HasDoor(const SimOptions& o, const SimAddress& a)
 {
-    if (o.form == 1)
+    if (o.form != 0)
         return a.sub < 0 && std::any_of(o.nodes.begin(), o.nodes.end(), [&](const SimNodeOption& n) { return n.number == a.node; });
     return a.sub >= 0 && std::any_of(o.subs.begin(), o.subs.end(), [&](const SimSubOption& s) {
                return s.net == a.node && s.number == a.sub;
@@ -105,16 +105,19 @@ bool ParseSimAddress(std::string_view text, SimAddress& out)
 
 std::string SimUsage()
 {
-    return "usage: pelox-sim --port COMn [--form 0|1] --node N[:type=T[:fw=V]] ... [--sub N/S[:type=T[:fw=V]]] ...\n"
-           "                 [--rcu N/S[:type=T]] ...\n"
+    return "usage: pelox-sim --port COMn [--form 0|1|2|3] --node N[:type=T[:fw=V]] ... [--sub N/S[:type=T[:fw=V]]] ...\n"
+           "                 [--rcu N/S[:type=T]] ... [--nfrdr N/S | --nfrdr S] ...\n"
            "                 [--events A:K] ... [--hl A:U[=S],...] ...\n"
            "  --port COMn        link DevicesDir()/COMn to the simulated line (n 1..255)\n"
            "  --form 1           door controllers addressed directly (default)\n"
            "  --form 0           --node makes network controllers, --sub puts door controllers behind them\n"
+           "  --form 2|3         as form 1, with --nfrdr S network readers on the line\n"
            "  --node N[:type=T]  node 0..254, controller type 0..17 (default 0)\n"
            "                     types 5, 8, 15, 17: fingerprint readers, :fw=V firmware 0..255 (default 117)\n"
            "  --sub N/S[:type=T] form 0: door controller or reader S (1..254) behind network controller N\n"
            "  --rcu N/S[:type=T] form 0: RCU module S (1..254) of type 0, 1, 2 or 5 (IO8) behind N\n"
+           "  --nfrdr N/S        form 0: network reader S (1..254) behind network controller N\n"
+           "  --nfrdr S          forms 2, 3: network reader S (0..254) on the line\n"
            "  --events A:K       queue K (1..10000) events on door controller A (N, or N/S in form 0)\n"
            "  --hl A:U[=S],...   537HL units U (1..16) on door controller A, on line or in state S (0..255)\n"
            "stdin, one command a line, each answered by a line \"ok ...\" or \"error: ...\":\n"
@@ -128,7 +131,7 @@ std::string SimUsage()
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std::string& error)
 {
     SimOptions o;
-    std::vector<std::string> nodeArgs, subArgs, eventArgs, rcuArgs, hlArgs;
+    std::vector<std::string> nodeArgs, subArgs, eventArgs, rcuArgs, hlArgs, nfrdrArgs;
     std::string form;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i], value;
@@ -144,7 +147,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
             return true;
         }
         if (name != "--port" && name != "--form" && name != "--node" && name != "--sub" && name != "--events" &&
-            name != "--rcu" && name != "--hl") {
+            name != "--rcu" && name != "--hl" && name != "--nfrdr") {
             error = "unknown argument " + Quote(args[i]);
             return false;
         }
@@ -161,6 +164,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
         else if (name == "--sub") subArgs.push_back(value);
         else if (name == "--rcu") rcuArgs.push_back(value);
         else if (name == "--hl") hlArgs.push_back(value);
+        else if (name == "--nfrdr") nfrdrArgs.push_back(value);
         else eventArgs.push_back(value);
     }
 
@@ -174,8 +178,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
         error = "--port " + Quote(o.port) + ": expected COM1 .. COM255";
         return false;
     }
-    if (!form.empty() && !ParseInt(form, 0, 1, o.form)) {
-        error = "--form " + Quote(form) + ": the simulator serves form 0 or 1";
+    if (!form.empty() && !ParseInt(form, 0, 3, o.form)) {
+        error = "--form " + Quote(form) + ": the simulator serves forms 0 to 3";
         return false;
     }
 
@@ -192,8 +196,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
         }
         o.nodes.push_back({static_cast<std::uint8_t>(number), type, firmware});
     }
-    if (o.nodes.empty()) {
-        error = "at least one --node is required";
+    if (o.nodes.empty() && (o.form < 2 || nfrdrArgs.empty())) {
+        error = o.form < 2 ? "at least one --node is required" : "at least one --node or --nfrdr is required";
         return false;
     }
 
@@ -247,6 +251,35 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
         o.rcus.push_back(rcu);
     }
 
+    for (const auto& a : nfrdrArgs) {
+        SimAddress at;
+        if (o.form == 1) {
+            error = "--nfrdr needs --form 0, 2 or 3";
+            return false;
+        }
+        if (!ParseSimAddress(a, at) || (o.form == 0) != (at.sub >= 0)) {
+            error = "--nfrdr " + Quote(a) + (o.form == 0 ? ": form 0 expects N/S (S 1..254)" : ": expected S (0..254)");
+            return false;
+        }
+        if (o.form == 0) {
+            if (std::none_of(o.nodes.begin(), o.nodes.end(), [&](const SimNodeOption& n) { return n.number == at.node; })) {
+                error = "--nfrdr " + Quote(a) + ": no --node " + std::to_string(at.node);
+                return false;
+            }
+            auto same = [&](const SimSubOption& s) { return s.net == at.node && s.number == at.sub; };
+            if (std::any_of(o.subs.begin(), o.subs.end(), same) || std::any_of(o.rcus.begin(), o.rcus.end(), same) ||
+                std::count(o.nfrdrs.begin(), o.nfrdrs.end(), at) > 0) {
+                error = "--nfrdr " + Quote(a) + ": that sub-node is given twice";
+                return false;
+            }
+        } else if (std::any_of(o.nodes.begin(), o.nodes.end(), [&](const SimNodeOption& n) { return n.number == at.node; }) ||
+                   std::count(o.nfrdrs.begin(), o.nfrdrs.end(), at) > 0) {
+            error = "--nfrdr " + Quote(a) + ": node " + std::to_string(at.node) + " given twice";
+            return false;
+        }
+        o.nfrdrs.push_back(at);
+    }
+
     for (const auto& a : eventArgs) {
         const auto colon = a.rfind(':');
         SimEventsOption e;
@@ -257,7 +290,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
         }
         if (!HasDoor(o, e.at)) {
             error = "--events " + Quote(a) + ": no door controller there" +
-                    (o.form == 0 ? " (form 0: N/S of a --sub)" : " (form 1: N of a --node)");
+                    (o.form == 0 ? " (form 0: N/S of a --sub)" : " (N of a --node)");
             return false;
         }
         o.events.push_back(e);

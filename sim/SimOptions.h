@@ -1,17 +1,21 @@
 #pragma once
 // The command line of pelox-sim, parsed and checked:
 //
-//   pelox-sim --port COMn [--form 0|1] --node N[:type=T[:fw=V]] ... [--sub N/S[:type=T[:fw=V]]] ...
-//             [--events A:K] ...
+//   pelox-sim --port COMn [--form 0|1|2|3] --node N[:type=T[:fw=V]] ... [--sub N/S[:type=T[:fw=V]]] ...
+//             [--nfrdr N/S | --nfrdr S] ...
+//             [--events A:K] ... [--hl A:U[=S],...] ...
 //
 // --port    the COM name to link in the devices folder (COM1 .. COM255).
 // --form    1 (default): every --node is a door controller addressed directly;
-//           0: every --node is a network controller and --sub puts door controllers behind it.
+//           0: every --node is a network controller and --sub puts door controllers behind it;
+//           2, 3: as 1, with --nfrdr putting network readers on the line.
 // --node    node number 0..254, controller type 0..17 (default 0); each number once. Types 5,
 //           8, 15 and 17 are fingerprint readers, with firmware V (0..255, default 117) after
 //           ":fw=", each with its type's template module (FPD, FP1, SIF; empty at start).
 // --sub     form 0: door controller or reader S (1..254) behind network controller N, once per N.
 // --rcu     form 0: RCU module S (1..254) of type 0, 1, 2 or 5 behind network controller N.
+// --nfrdr   form 0: network reader S (1..254) behind network controller N ("N/S");
+//           forms 2, 3: network reader S (0..254) on the line ("S"), a node like the others.
 // --events  queue K (1..10000) realistic events on door controller A ("N" in form 1, "N/S"
 //           in form 0).
 // --hl      537HL units on door controller A (as for --events): A:U[=S],... with units U
@@ -60,6 +64,7 @@ struct SimOptions {
     std::vector<SimNodeOption> nodes;
     std::vector<SimSubOption> subs;
     std::vector<SimSubOption> rcus;   // RCU modules (firmware unused)
+    std::vector<SimAddress> nfrdrs;   // network readers: N/S in form 0, S (as node) in forms 2, 3
     std::vector<SimEventsOption> events;
     std::vector<SimHlOption> hl;
     bool help = false;  // --help: print the usage, nothing else

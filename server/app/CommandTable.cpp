@@ -34,7 +34,7 @@ constexpr std::array<CommandInfo, 33> kCommands = {{
     {ID_RDB_SETTINGS, "ID_RDB_SETTINGS", S | T, E::RdbSettings, A::Dialog},
     {ID_LOGIN_AGAIN, "ID_LOGIN_AGAIN", H | T, E::Always, A::LoginAgain},
     {ID_CHANGE_PASSWORD, "ID_CHANGE_PASSWORD", H, E::OperatorLoggedIn, A::Dialog},
-    {ID_316_PARAMETERS, "ID_316_PARAMETERS", PLACE_NONE, E::Not316Form1Settings, A::NotAvailable},
+    {ID_316_PARAMETERS, "ID_316_PARAMETERS", PLACE_NONE, E::Not316Form1Settings, A::Dialog},
     {ID_CONNECTION_VIEW, "ID_CONNECTION_VIEW", R | T, E::ConnectionViewLevel, A::Dialog},
     {ID_CALL_TIME, "ID_CALL_TIME", PLACE_NONE, E::Always, A::None},
     {ID_OPERATION_RIGHTS, "ID_OPERATION_RIGHTS", H, E::RightsLevel, A::Dialog},

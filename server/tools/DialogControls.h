@@ -28,7 +28,7 @@ public:
     bool Checked(int id) const { return Value(id) != 0; }
     void SetText(int id, std::string_view t) { map_[id].text = std::string(t); }
     const std::string& Text(int id) const { return Get(id).text; }
-    // A label's text set by the logic (a version or status line).
+    // A label's or button's text set by the logic (a version or status line, a switch's state).
     void SetLabel(int id, std::string_view t)
     {
         SetText(id, t);

@@ -17,6 +17,7 @@
 #include "server/tools/McuDdcDialog.h"
 #include "server/tools/McuNodeDialog.h"
 #include "server/tools/NodeOnlineDialog.h"
+#include "server/tools/NfrdrEditDialog.h"
 #include "server/tools/PauseRcuDialog.h"
 #include "server/tools/PostNodesChanged.h"
 #include "server/tools/QtDialogHost.h"
@@ -111,6 +112,21 @@ bool RunRcuNodeDialog(const DialogCommandContext& c)
     return true;
 }
 
+// The network-reader editor, over the network form as the ShareBlock has it at each request.
+bool RunNfrdrEditor(const DialogCommandContext& c)
+{
+    EngineRequestLink link(c.engine);
+    QtDialogHost host(c.strings, c.messages, c.files, c.frame);
+    AppEngine& engine = c.engine;
+    CNfrdrEdit logic(link, host, [&engine] {
+        const ShareBlock* share = engine.Share();
+        return share ? share->networkForm : engine.NetworkFormCopy();
+    });
+    NfrdrEditDialog dialog(logic, c.strings, c.frame);
+    dialog.exec();
+    return true;
+}
+
 // The door-controller parameter sheet, pagesAdded cleared before it runs; its write button runs
 // the write-back.
 bool RunRdbSettings(const DialogCommandContext& c)
@@ -162,6 +178,7 @@ bool RunToolCommand(int id, const DialogCommandContext& c)
     case ID_PAUSE_RCU_SCAN: return RunPauseRcuDialog(c);
     case ID_RCU_NODE_SETTINGS: return RunRcuNodeDialog(c);
     case ID_CONNECTION_VIEW: return RunConnectionView(c);
+    case ID_316_PARAMETERS: return RunNfrdrEditor(c);
     default: return false;
     }
 }

@@ -95,6 +95,7 @@ void ToolDialog::PushControl(QWidget* w, const ControlState& c)
             QSignalBlocker block(button);
             button->setChecked(c.value != 0);
         }
+        if (c.label) button->setText(QString::fromStdString(c.text));
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         if (c.label) label->setText(QString::fromStdString(c.text));
     }

@@ -4,7 +4,7 @@
 // (Caption, DialogText), and connect each control to Handle or RunRequests. The base copies the
 // logic's control states into the widgets after every handler and the widgets' input into the
 // logic before it (line edits: text; check boxes and radios: checked; combo boxes: index and
-// entries; time edits: minutes after midnight; labels the logic sets: text; all: enabled).
+// entries; time edits: minutes after midnight; labels and buttons the logic sets: text; all: enabled).
 //
 // RunRequests runs a handler on the dialog's RequestRunner: the body takes no input, the
 // progress bar counts the requests, the cancel button (and Escape, and closing) stops the job

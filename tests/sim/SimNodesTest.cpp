@@ -119,6 +119,7 @@ TEST(SimNetworkController, RelayAndOwnCommands)
         {"no such sub-node, to everyone", "FF 47 02 08 25", ""},
         {"inner length too short", "02 47 01 07 25", "02 02"},
         {"inner length too long", "02 47 03 07 25", "02 02"},
+        {"a byte past the inner length is not handed on", "02 47 02 07 25 00", "04 07 01"},
         {"inner request without CTL", "02 47 01 07", "02 02"},
         {"own poll: the status frame, 0x33 at frame byte 6", "02 25", "02 03 00 00 33 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
         {"own delete", "02 37 44 45 4C", "02 01"},
@@ -130,7 +131,7 @@ TEST(SimNetworkController, RelayAndOwnCommands)
         {"unknown command to everyone", "FF 5A", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Ask(net, c.request), c.reply) << c.name;
-    EXPECT_EQ(a->Polls(), 2);
+    EXPECT_EQ(a->Polls(), 3);
     EXPECT_EQ(net.ScanStops(), 1);
     EXPECT_EQ(net.ScanStarts(), 1);
     EXPECT_TRUE(net.Scanning());

@@ -120,7 +120,7 @@ TEST(SimOptions, BadCommandLinesAreRefused)
         "--port COM1 --node 1:type=0:fw=36",         // firmware only for a reader
         "--port COM1 --node 1:type=5:fw=256",
         "--port COM1 --node 1:type=5:fw=",
-        "--port COM1 --node 1 --form 2",
+        "--port COM1 --node 1 --form 4",
         "--port COM1 --node 1 --events 2:1",         // no such node
         "--port COM1 --node 1 --events 1:0",
         "--port COM1 --node 1 --events 1:10001",

@@ -171,7 +171,7 @@ TEST(ToolCommands, EachCommandOpensItsDialog)
         EXPECT_TRUE(RunToolCommand(id, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}})) << id;
         EXPECT_FALSE(caption.isEmpty()) << id;
     }
-    EXPECT_FALSE(RunToolCommand(ID_316_PARAMETERS, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}}));
+    EXPECT_FALSE(RunToolCommand(ID_CALL_TIME, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}}));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
