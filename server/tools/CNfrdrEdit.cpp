@@ -133,7 +133,8 @@ bool CNfrdrEdit::OnRead()
         if (entry >= 0 && entry < static_cast<int>(channels_.size())) via = channels_[static_cast<std::size_t>(entry)];
     }
     const auto p = DecodeNfrdrParameters(SendRead(via, node));
-    if (!p) {
+    // A reader giving 255 as its number would make every later command reach every reader.
+    if (!p || p->node == ANY_READER) {
         Host().ShowMessage(IDS_COMM_ERROR);
         return false;
     }

@@ -294,18 +294,22 @@ TEST_F(NfrdrFixture, ValuesOutOfRangeSendNothing)
     EXPECT_EQ(link.log.size(), 2u);   // the read and its status only
 }
 
-// A parameter reply short of its 33 bytes, of another kind, or none: 10007, the fields and the
+// A parameter reply short of its 33 bytes, of another kind, or none, or a reader that gives 255
+// as its number (every later command would reach every reader): 10007, the fields and the
 // disabled write stay as they were, and no status is asked.
 TEST_F(NfrdrFixture, AReadNotAcceptedFillsNothing)
 {
-    for (const std::string& bad : {Reply(12, 0x03, Params(12).substr(0, 6 * 3 - 1)), Reply(12, 0x03, Params(12, 6)),
-                                   std::string{}}) {
+    struct Case { int position; std::string request, reply; };
+    for (const Case& c : {Case{11, "03 0C 20 00", Reply(12, 0x03, Params(12).substr(0, 6 * 3 - 1))},
+                          Case{11, "03 0C 20 00", Reply(12, 0x03, Params(12, 6))},
+                          Case{11, "03 0C 20 00", std::string{}},
+                          Case{254, "03 FF 20 00", Reply(255, 0x03, Params(255))}}) {
         ScriptedLink l;
         RecordingDialogHost h;
         CNfrdrEdit d{l, h, [] { return NET_FORM_3; }};
         d.OnInitDialog();
-        d.Controls().SetValue(IDC_NODE, 11);
-        l.Expect("03 0C 20 00", bad);
+        d.Controls().SetValue(IDC_NODE, c.position);
+        l.Expect(c.request, c.reply);
         EXPECT_FALSE(d.OnRead());
         EXPECT_TRUE(l.Done());
         EXPECT_EQ(h.MessageIds(), std::vector<int>{IDS_COMM_ERROR});
