@@ -40,21 +40,8 @@ protected:
     {
         sim.Attach(net);
         sim.Start();
-        env.LinkDevice("COM1", sim.SlavePath());
-        platform::Profile profile("537Server");
-        profile.WriteString("Files", "Path", env.DataDir().string());
-        profile.WriteString("Files", "UserMap", "VelmorShare.map");
-        profile.WriteString("Comm", "Port", "COM1");
-        profile.WriteString("Comm", "Poll", "0");
-        CMcuSio::Parts parts;
-        parts.sleeper = std::make_shared<NoWait>();
-        sio = std::make_unique<CMcuSio>(profile, parts);
-        ASSERT_EQ(sio->OpenLink(), 1);
-        ASSERT_EQ(sio->Start(), 1);
-        ShareBlock& share = *sio->Share();
-        share.networkForm = NET_FORM_318E;
-        for (auto& p : share.pollNode) p = 0;
-        ASSERT_EQ(sio->RunLinkThread(), 1);
+        sio = StartSioOnLine(env, sim.SlavePath(), NET_FORM_318E);
+        ASSERT_TRUE(sio);
         link = std::make_unique<SioLink>(*sio);
     }
     void TearDown() override

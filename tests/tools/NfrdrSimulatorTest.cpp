@@ -32,21 +32,8 @@ protected:
             sim.Attach(reader);
         }
         sim.Start();
-        env.LinkDevice("COM1", sim.SlavePath());
-        platform::Profile profile("537Server");
-        profile.WriteString("Files", "Path", env.DataDir().string());
-        profile.WriteString("Files", "UserMap", "VelmorShare.map");
-        profile.WriteString("Comm", "Port", "COM1");
-        profile.WriteString("Comm", "Poll", "0");
-        CMcuSio::Parts parts;
-        parts.sleeper = std::make_shared<NoWait>();
-        sio = std::make_unique<CMcuSio>(profile, parts);
-        ASSERT_EQ(sio->OpenLink(), 1);
-        ASSERT_EQ(sio->Start(), 1);
-        ShareBlock& share = *sio->Share();
-        share.networkForm = GetParam();
-        for (auto& p : share.pollNode) p = 0;
-        ASSERT_EQ(sio->RunLinkThread(), 1);
+        sio = StartSioOnLine(env, sim.SlavePath(), GetParam());
+        ASSERT_TRUE(sio);
         link = std::make_unique<SioLink>(*sio);
         dlg = std::make_unique<CNfrdrEdit>(*link, host, [this] { return sio->Share()->networkForm; });
         dlg->OnInitDialog();

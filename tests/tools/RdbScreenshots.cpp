@@ -55,18 +55,9 @@ int main(int argc, char** argv)
     door->SetGroups(g);
     sim.Attach(door);
     sim.Start();
-    env.LinkDevice("COM1", sim.SlavePath());
-    platform::Profile profile("537Server");
-    profile.WriteString("Files", "Path", env.DataDir().string());
-    profile.WriteString("Files", "UserMap", "VelmorShare.map");
-    profile.WriteString("Comm", "Port", "COM1");
-    profile.WriteString("Comm", "Poll", "0");
-    CMcuSio::Parts parts;
-    parts.sleeper = std::make_shared<NoWait>();
-    CMcuSio sio(profile, parts);
-    if (sio.OpenLink() != 1 || sio.Start() != 1) return 1;
-    sio.Share()->networkForm = NET_FORM_5XX_6XXE;
-    sio.RunLinkThread();
+    const auto started = StartSioOnLine(env, sim.SlavePath(), NET_FORM_5XX_6XXE);
+    if (!started) return 1;
+    CMcuSio& sio = *started;
 
     SioLink link(sio);
     AppStrings strings;

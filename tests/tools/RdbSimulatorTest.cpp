@@ -31,22 +31,11 @@ TEST(RdbOnSimulator, ReadShowEveryPageEditAndWriteBack)
     door.SetGroups(groups);
     sim.Attach(node);
     sim.Start();
-    env.LinkDevice("COM1", sim.SlavePath());
-    platform::Profile profile("537Server");
-    profile.WriteString("Files", "Path", env.DataDir().string());
-    profile.WriteString("Files", "UserMap", "VelmorShare.map");
-    profile.WriteString("Comm", "Port", "COM1");
-    profile.WriteString("Comm", "Poll", "0");
-    CMcuSio::Parts parts;
-    parts.sleeper = std::make_shared<NoWait>();
-    CMcuSio sio(profile, parts);
-    ASSERT_EQ(sio.OpenLink(), 1);
-    ASSERT_EQ(sio.Start(), 1);
-    ShareBlock& share = *sio.Share();
-    share.networkForm = NET_FORM_5XX_6XXE;
+    const auto sio = StartSioOnLine(env, sim.SlavePath(), NET_FORM_5XX_6XXE);
+    ASSERT_TRUE(sio);
+    ShareBlock& share = *sio->Share();
     for (auto& p : share.pollNode) p = 1;
-    ASSERT_EQ(sio.RunLinkThread(), 1);
-    SioLink link(sio);
+    SioLink link(*sio);
     RecordingDialogHost host;
     AppStrings strings;
     {
@@ -85,8 +74,8 @@ TEST(RdbOnSimulator, ReadShowEveryPageEditAndWriteBack)
     const auto params = door.ParameterBlock();
     EXPECT_EQ(params[0], 7);
     EXPECT_EQ(params[21], SimDoorController::DefaultParameterBlock(5)[21]);   // firmware kept
-    sio.Stop();
-    sio.CloseLink();
+    sio->Stop();
+    sio->CloseLink();
     sim.Stop();
 }
 

@@ -31,21 +31,12 @@ int main(int argc, char** argv)
     testsupport::TestEnv env;
     SimLine sim;   // nothing answers
     sim.Start();
-    env.LinkDevice("COM1", sim.SlavePath());
-    platform::Profile profile("537Server");
-    profile.WriteString("Files", "Path", env.DataDir().string());
-    profile.WriteString("Files", "UserMap", "VelmorShare.map");
-    profile.WriteString("Comm", "Port", "COM1");
-    profile.WriteString("Comm", "Poll", "0");
-    std::filesystem::create_directories(env.DataDir());
-    CMcuSio::Parts parts;
-    parts.sleeper = std::make_shared<NoWait>();   // no 3 s start wait
-    CMcuSio sio(profile, parts);
-    if (sio.OpenLink() != 1 || sio.Start() != 1 || sio.RunLinkThread() != 1) {
+    const auto started = StartSioOnLine(env, sim.SlavePath(), 1);
+    if (!started) {
         std::fprintf(stderr, "engine did not start\n");
         return 1;
     }
-    sio.Share()->networkForm = 1;
+    CMcuSio& sio = *started;
 
     SioLink link(sio);
     RecordingDialogHost host;
