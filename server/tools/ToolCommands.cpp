@@ -112,16 +112,21 @@ bool RunRcuNodeDialog(const DialogCommandContext& c)
     return true;
 }
 
-// The network-reader editor, over the network form as the ShareBlock has it at each request.
+// The network form as the ShareBlock has it when a request is sent.
+ToolRequester::FormSource NetworkFormAtEachRequest(AppEngine& engine)
+{
+    return [&engine] {
+        const ShareBlock* share = engine.Share();
+        return share ? share->networkForm : engine.NetworkFormCopy();
+    };
+}
+
+// The network-reader editor.
 bool RunNfrdrEditor(const DialogCommandContext& c)
 {
     EngineRequestLink link(c.engine);
     QtDialogHost host(c.strings, c.messages, c.files, c.frame);
-    AppEngine& engine = c.engine;
-    CNfrdrEdit logic(link, host, [&engine] {
-        const ShareBlock* share = engine.Share();
-        return share ? share->networkForm : engine.NetworkFormCopy();
-    });
+    CNfrdrEdit logic(link, host, NetworkFormAtEachRequest(c.engine));
     NfrdrEditDialog dialog(logic, c.strings, c.frame);
     dialog.exec();
     return true;
@@ -134,10 +139,7 @@ bool RunRdbSettings(const DialogCommandContext& c)
     EngineRequestLink link(c.engine);
     QtDialogHost host(c.strings, c.messages, c.files, c.frame);
     AppEngine& engine = c.engine;
-    CRdbShell sheet(link, host, [&engine] {
-        const ShareBlock* share = engine.Share();
-        return share ? share->networkForm : engine.NetworkFormCopy();
-    }, c.strings);
+    CRdbShell sheet(link, host, NetworkFormAtEachRequest(engine), c.strings);
     sheet.Block().pagesAdded = false;
     platform::SystemClock clock;
     ShareBlock* share = engine.Share();

@@ -9,6 +9,7 @@
 #include "sim/SimDoorController.h"
 #include "sim/SimModem.h"
 #include "tests/dialup/GsmRig.h"
+#include "tests/dialup/PollOverLine.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
 
@@ -68,19 +69,6 @@ struct CallRig {
                                                     "[0001]\nModel=Simulated Hayes\nAttachedTo=COM4\n";
     }
 };
-
-// One framed poll on the line as the engine's modem road sends it; true for a good reply.
-bool PollOver(SerialLine& line)
-{
-    std::uint8_t tx[16];
-    const std::uint8_t poll[] = {1, 0x25};
-    const std::size_t n = EncodeFrame(poll, sizeof poll, tx, sizeof tx, true);
-    if (!line.Write(tx, n, 6000ms)) return false;
-    std::uint8_t rx[250];
-    const LineRead r = line.Read(rx, sizeof rx);
-    line.Purge();
-    return r.ok && CheckFrameExact(rx, r.count) == FrameCheck::Good && rx[2] == 1;
-}
 
 TEST(MyTapiCall, TheStatesOfACallThroughTheAtLine)
 {

@@ -11,6 +11,7 @@
 #include "server/dialup/MyTapi.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimModem.h"
+#include "tests/dialup/PollOverLine.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/WaitFor.h"
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <thread>
 
+using gsmfakes::PollOver;
 using namespace std::chrono_literals;
 
 namespace {
@@ -46,18 +48,6 @@ struct Posts final : TapiNotifySink {
         return static_cast<int>(std::count_if(posted.begin(), posted.end(), [&](const auto& p) { return p.first == message; }));
     }
 };
-
-bool PollOver(SerialLine& line)
-{
-    std::uint8_t tx[16];
-    const std::uint8_t poll[] = {1, 0x25};
-    const std::size_t n = EncodeFrame(poll, sizeof poll, tx, sizeof tx, true);
-    if (!line.Write(tx, n, 6000ms)) return false;
-    std::uint8_t rx[250];
-    const LineRead r = line.Read(rx, sizeof rx);
-    line.Purge();
-    return r.ok && CheckFrameExact(rx, r.count) == FrameCheck::Good && rx[2] == 1;
-}
 
 TEST(DialupOnTheModem, ConnectDialsTheSiteWithItsPlanLoaded)
 {
