@@ -1,6 +1,6 @@
 // The parameter sheet and its write-back through the real engine on a pty to the simulated
-// door controller (network form 1): read, every page shown, edits, the write-back, and the
-// controller holding the edits under its new number.
+// door controller, on the line (network form 1) or behind a simulated 318 (form 0): read, every
+// page shown, edits, the write-back, and the controller holding the edits under its new number.
 
 #include "platform/Profile.h"
 #include "protocol/NetworkForm.h"
@@ -9,6 +9,7 @@
 #include "server/tools/RecordingDialogHost.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
+#include "sim/SimNetworkController.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/SioRequestLink.h"
 
@@ -18,7 +19,9 @@
 
 namespace {
 
-TEST(RdbOnSimulator, ReadShowEveryPageEditAndWriteBack)
+class RdbOnSimulator : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(RdbOnSimulator, ReadShowEveryPageEditAndWriteBack)
 {
     testsupport::TestEnv env;
     SimLine sim;
@@ -29,9 +32,16 @@ TEST(RdbOnSimulator, ReadShowEveryPageEditAndWriteBack)
     groups.doorBlock = {3, 4, 19, 20, 0xC0, 0x80, 0, 0};
     groups.parking = {0x00, 0x64, 0x00, 0x0A, 3, 4};
     door.SetGroups(groups);
-    sim.Attach(node);
+    const bool behind318 = GetParam() == NET_FORM_318E;
+    auto net = std::make_shared<SimNetworkController>(9);
+    if (behind318) {
+        net->AttachSubNode(node);
+        sim.Attach(net);
+    } else {
+        sim.Attach(node);
+    }
     sim.Start();
-    const auto sio = StartSioOnLine(env, sim.SlavePath(), NET_FORM_5XX_6XXE);
+    const auto sio = StartSioOnLine(env, sim.SlavePath(), GetParam());
     ASSERT_TRUE(sio);
     ShareBlock& share = *sio->Share();
     for (auto& p : share.pollNode) p = 1;
@@ -64,7 +74,7 @@ TEST(RdbOnSimulator, ReadShowEveryPageEditAndWriteBack)
     }
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(door.Number(), 7);
-    EXPECT_EQ(share.pollNode[5], 0);
+    EXPECT_EQ(share.pollNode[5], behind318 ? 1 : 0);   // behind a 318 the polled node is the 318
     EXPECT_EQ(door.Clock(), (std::array<std::uint8_t, 7>{15, 30, 14, 3, 5, 3, 24}));
     const auto g = door.StoredGroups();
     EXPECT_EQ(g.codes[8], 0x04);
@@ -77,6 +87,12 @@ TEST(RdbOnSimulator, ReadShowEveryPageEditAndWriteBack)
     sio->Stop();
     sio->CloseLink();
     sim.Stop();
+    if (behind318) {
+        EXPECT_GT(net->Relays(), 0);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, RdbOnSimulator, ::testing::Values(NET_FORM_5XX_6XXE, NET_FORM_318E),
+                         [](const auto& info) { return info.param == NET_FORM_318E ? "Behind318" : "OnTheLine"; });
 
 } // namespace
