@@ -24,7 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <fstream>
 #include <thread>
@@ -161,14 +160,11 @@ TEST(ToolCommands, EachCommandOpensItsDialog)
     RecordingFilePicker files;
     platform::Profile profile{"537Server"};
     for (int id : {ID_318_NODE_ID, ID_EDIT_IO_POINTS, ID_RDB_SETTINGS}) {
-        QString caption;
-        QTimer::singleShot(0, [&] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                caption = modal->windowTitle();
-                modal->close();
-            }
+        bool ran = false;
+        const QString caption = CloseFirstModal([&] {
+            ran = RunToolCommand(id, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}});
         });
-        EXPECT_TRUE(RunToolCommand(id, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}})) << id;
+        EXPECT_TRUE(ran) << id;
         EXPECT_FALSE(caption.isEmpty()) << id;
     }
     EXPECT_FALSE(RunToolCommand(ID_CALL_TIME, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}}));

@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 using namespace nfrdr;
 using mcutest::Reply;
@@ -104,14 +103,11 @@ TEST(NfrdrToolCommand, TheCommandOpensTheDialog)
     RecordingMessages messages;
     RecordingFilePicker files;
     platform::Profile profile{"537Server"};
-    QString caption;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            caption = modal->windowTitle();
-            modal->close();
-        }
+    bool ran = false;
+    const QString caption = CloseFirstModal([&] {
+        ran = RunToolCommand(ID_316_PARAMETERS, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}});
     });
-    EXPECT_TRUE(RunToolCommand(ID_316_PARAMETERS, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}}));
+    EXPECT_TRUE(ran);
     EXPECT_EQ(caption, QString::fromUtf8("NFRDR 讀卡機編輯"));
     EXPECT_TRUE(messages.shown.isEmpty());
 }

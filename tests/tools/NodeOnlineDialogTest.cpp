@@ -19,7 +19,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <condition_variable>
@@ -153,14 +152,11 @@ TEST(NodeOnlineCommand, TheCommandOpensTheView)
     RecordingMessages messages;
     RecordingFilePicker files;
     platform::Profile profile{"537Server"};
-    QString caption;
-    QTimer::singleShot(100, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            caption = modal->windowTitle();
-            modal->close();
-        }
+    bool ran = false;
+    const QString caption = CloseFirstModal([&] {
+        ran = RunToolCommand(ID_CONNECTION_VIEW, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}});
     });
-    EXPECT_TRUE(RunToolCommand(ID_CONNECTION_VIEW, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}}));
+    EXPECT_TRUE(ran);
     EXPECT_EQ(caption, QString("控制器連線狀況"));
     EXPECT_TRUE(messages.shown.isEmpty());
 }

@@ -20,7 +20,6 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 using namespace std::chrono_literals;
 using mcutest::Ack;
@@ -98,14 +97,11 @@ TEST(RcuToolCommands, TheCommandsOpenTheirDialogs)
     RecordingFilePicker files;
     platform::Profile profile{"537Server"};
     for (int id : {ID_PAUSE_RCU_SCAN, ID_RCU_NODE_SETTINGS}) {
-        QString caption;
-        QTimer::singleShot(0, [&] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                caption = modal->windowTitle();
-                modal->close();
-            }
+        bool ran = false;
+        const QString caption = CloseFirstModal([&] {
+            ran = RunToolCommand(id, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}});
         });
-        EXPECT_TRUE(RunToolCommand(id, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}})) << id;
+        EXPECT_TRUE(ran) << id;
         EXPECT_FALSE(caption.isEmpty()) << id;
     }
     EXPECT_TRUE(messages.shown.isEmpty());
