@@ -121,6 +121,36 @@ TEST(StringTable, EveryShippedLanguageCoversEveryId)
     }
 }
 
+// A language file translates every text the built-in table translates: an entry left as its
+// English text fails, unless it is the same word in that language.
+TEST(StringTable, EveryLanguageFileTranslatesEveryTranslatedText)
+{
+    struct Language {
+        const char* file;
+        std::vector<std::string> sameWord;
+    };
+    const std::vector<Language> languages = {
+        {"Chinese_sim.dll", {}},
+        {"Danish.dll", {"OK", "OK [&Y]", "Printer", "Terminal", "Destination"}},
+        {"Hungarian.dll", {"OK", "OK [&Y]"}},
+    };
+    std::string why;
+    const auto english = StringTable::Load(kShipped / "English.dll", &why);
+    ASSERT_TRUE(english) << why;
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.file);
+        const auto t = StringTable::Load(kShipped / language.file, &why);
+        ASSERT_TRUE(t) << why;
+        for (const auto& k : english->Keys()) {
+            const auto text = t->Find(k);
+            const auto en = english->Find(k);
+            if (!text || *text != *en || BuiltinStrings().Find(k) == en) continue;
+            const auto& same = language.sameWord;
+            EXPECT_NE(std::find(same.begin(), same.end(), *text), same.end()) << k << " = " << *text;
+        }
+    }
+}
+
 TEST(LanguageChoice, LocaleToFile)
 {
     struct Case {
