@@ -9,6 +9,7 @@
 #include "server/app/AppProfile.h"
 #include "tests/settings/DialupFakes.h"
 #include "tests/settings/SettingsFixture.h"
+#include "tests/support/SaveKill.h"
 #include "tests/support/ScriptedLink.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,30 @@ TEST(DialupDestination, AddCopiesTheRecordUnderTheNextFreeNumber)
     EXPECT_EQ(Slurp(r.Data("00004.addr")), "someone else's");
     EXPECT_EQ(Slurp(r.Data("00005.addr")), Record("Site.lan", "5551234", "ABCDEF"));
     EXPECT_EQ(r.C().Items(IDC_DIAL_DESTINATION).back(), "00005.addr");
+}
+
+// Add killed at each step of its file's creation leaves no file or the whole record.
+TEST(DialupDestination, AddKilledAtAnyStepLeavesNoFileOrTheWholeRecord)
+{
+    DialRig r;
+    r.Site("00001.addr", "Site.lan", "5551234");
+    r.Open();
+    const fs::path added = r.Data("00002.addr");
+    int missing = 0, whole = 0;
+    const int steps = testsupport::KillAtEachSaveStep([&] { r.dialup->OnAddDestination(); },
+                                                      [&](int step) {
+                                                          if (!fs::exists(added)) {
+                                                              ++missing;
+                                                              return;
+                                                          }
+                                                          ++whole;
+                                                          EXPECT_EQ(Slurp(added), Record("Site.lan", "5551234"))
+                                                              << "step " << step;
+                                                          fs::remove(added);
+                                                      });
+    EXPECT_GT(steps, 0);
+    EXPECT_GT(missing, 0);
+    EXPECT_GT(whole, 0);
 }
 
 TEST(Dialup, TheCombosListByExtensionInAnyCaseSortedByName)
