@@ -6,6 +6,7 @@
 
 #include "server/app/AppProfile.h"
 #include "tests/settings/SettingsFixture.h"
+#include "tests/support/SaveKill.h"
 #include "tests/support/ScriptedLink.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,38 @@ TEST(CommSettings, ThroughAServerWritesTheFolderTheButtonWritesAtOnce)
     });
     EXPECT_EQ(r.profile.GetString(SEC_COMM, KEY_PORT), "SERV");
     EXPECT_EQ(r.profile.GetString(SEC_COMM, KEY_SERVER_NAME), "/srv/other537/");
+}
+
+// An OK that changes polling, interval, folder and port, killed at each step of its save: the
+// profile holds the four old values or the four new ones.
+TEST(CommSettings, AnOkKilledAtAnyStepLeavesTheOldValuesOrTheNew)
+{
+    CommRig r;
+    r.profile.WriteInt(SEC_COMM, KEY_POLL_TIME, 500);
+    r.profile.WriteString(SEC_COMM, KEY_SERVER_NAME, "/old/");
+    const std::string oldFile = settingstest::Slurp(r.profile.Path());
+    auto values = [&] {
+        return std::vector<std::string>{r.profile.GetString(SEC_COMM, KEY_POLL), r.profile.GetString(SEC_COMM, KEY_POLL_TIME),
+                                        r.profile.GetString(SEC_COMM, KEY_SERVER_NAME), r.profile.GetString(SEC_COMM, KEY_PORT)};
+    };
+    const auto before = values();
+    const std::vector<std::string> after = {"0", "1200", "/srv/other/", "SERV"};
+    const CCommSet::Values chosen{"", 12, false, "/srv/other/", COMM_CHOICE_SERVER};
+    int oldSeen = 0, newSeen = 0;
+    const int steps = testsupport::KillAtEachSaveStep([&] { ApplyCommSettings(chosen, r.engine, r.profile, r.host); },
+                                                      [&](int step) {
+                                                          const auto now = values();
+                                                          if (now == before) {
+                                                              ++oldSeen;
+                                                          } else {
+                                                              ++newSeen;
+                                                              EXPECT_EQ(now, after) << "step " << step;
+                                                          }
+                                                          settingstest::Spit(r.profile.Path(), oldFile);
+                                                      });
+    EXPECT_GT(steps, 0);
+    EXPECT_GT(oldSeen, 0);
+    EXPECT_GT(newSeen, 0);
 }
 
 } // namespace
