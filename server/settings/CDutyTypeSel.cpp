@@ -114,8 +114,9 @@ bool ApplyDutySettings(const CDutyTypeSel::Values& v, AppEngine& engine, platfor
     batch.WriteString(SEC_SETTINGS, KEY_CHILD_PROCESS_CMD, v.childParameters);
     if (!batch.Commit()) return false;
 
-    // The block's words right after the profile: stores into the mapped file, which a kill
-    // cannot stop half-way through a word.
+    // The block's words right after the profile, each a whole store into the mapped file. A kill
+    // between the two leaves the new keys and the old words: each half whole, and neither
+    // depends on the other.
     if (ShareBlock* share = engine.Share()) {
         StoreWord(share->dutyMethod, v.dutyMethod);
         StoreWord(share->dutyUsers, v.dutyUsers);

@@ -319,6 +319,42 @@ TEST(Dialup, ConnectedPostsTheEndOnce)
     EXPECT_EQ(r.call.hangUps, 0);
 }
 
+// Connect with a new number and another plan, killed at each step of its saves: the profile
+// holds both old values or both new ones.
+TEST(Dialup, ConnectKilledAtAnyStepLeavesTheOldProfileValuesOrTheNew)
+{
+    DialRig r;
+    r.Site("A.addr", "A.lan", "5551111");
+    Spit(r.Data("B.lan"), Plan(3, 1));
+    r.Open();
+    const std::string oldFile = Slurp(r.profile.Path());
+    auto values = [&] {
+        return std::vector<std::string>{r.profile.GetString(SEC_COMM, KEY_PHONE_NUM),
+                                        r.profile.GetString(SEC_COMM, KEY_LAN_CONFIG),
+                                        r.profile.GetString(SEC_COMM, KEY_DESTINATION)};
+    };
+    const std::vector<std::string> before = {"5551111", "A.lan", "A.addr"}, after = {"5552222", "B.lan", "A.addr"};
+    ASSERT_EQ(values(), before);
+    r.dialup->Controls().SetText(IDC_DIAL_PHONE, "5552222");
+    r.dialup->Controls().SetValue(IDC_DIAL_PLAN, 1);
+    ASSERT_EQ(r.C().Items(IDC_DIAL_PLAN)[1], "B.lan");
+    int oldSeen = 0, newSeen = 0;
+    const int steps = testsupport::KillAtEachSaveStep([&] { r.dialup->OnOK(); },
+                                                      [&](int step) {
+                                                          const auto now = values();
+                                                          if (now == before) {
+                                                              ++oldSeen;
+                                                          } else {
+                                                              ++newSeen;
+                                                              EXPECT_EQ(now, after) << "step " << step;
+                                                          }
+                                                          Spit(r.profile.Path(), oldFile);
+                                                      });
+    EXPECT_GT(steps, 0);
+    EXPECT_GT(oldSeen, 0);
+    EXPECT_GT(newSeen, 0);
+}
+
 TEST(Dialup, NoConnectionInSixtySecondsFailsAndHangsUp)
 {
     DialRig r;
