@@ -161,28 +161,17 @@ TEST(CommSettings, AnOkKilledAtAnyStepLeavesTheOldValuesOrTheNew)
     r.profile.WriteInt(SEC_COMM, KEY_POLL_TIME, 500);
     r.profile.WriteString(SEC_COMM, KEY_SERVER_NAME, "/old/");
     const std::string oldFile = settingstest::Slurp(r.profile.Path());
-    auto values = [&] {
-        return std::vector<std::string>{r.profile.GetString(SEC_COMM, KEY_POLL), r.profile.GetString(SEC_COMM, KEY_POLL_TIME),
-                                        r.profile.GetString(SEC_COMM, KEY_SERVER_NAME), r.profile.GetString(SEC_COMM, KEY_PORT)};
-    };
-    const auto before = values();
-    const std::vector<std::string> after = {"0", "1200", "/srv/other/", "SERV"};
     const CCommSet::Values chosen{"", 12, false, "/srv/other/", COMM_CHOICE_SERVER};
-    int oldSeen = 0, newSeen = 0;
-    const int steps = testsupport::KillAtEachSaveStep([&] { ApplyCommSettings(chosen, r.engine, r.profile, r.host); },
-                                                      [&](int step) {
-                                                          const auto now = values();
-                                                          if (now == before) {
-                                                              ++oldSeen;
-                                                          } else {
-                                                              ++newSeen;
-                                                              EXPECT_EQ(now, after) << "step " << step;
-                                                          }
-                                                          settingstest::Spit(r.profile.Path(), oldFile);
-                                                      });
-    EXPECT_GT(steps, 0);
-    EXPECT_GT(oldSeen, 0);
-    EXPECT_GT(newSeen, 0);
+    const auto seen = testsupport::StatesLeftByKills(
+        [&] { ApplyCommSettings(chosen, r.engine, r.profile, r.host); },
+        [&] {
+            return testsupport::SavedState{r.profile.GetString(SEC_COMM, KEY_POLL), r.profile.GetString(SEC_COMM, KEY_POLL_TIME),
+                                           r.profile.GetString(SEC_COMM, KEY_SERVER_NAME), r.profile.GetString(SEC_COMM, KEY_PORT)};
+        },
+        {{"1", "500", "/old/", "COM1"}, {"0", "1200", "/srv/other/", "SERV"}},
+        [&] { settingstest::Spit(r.profile.Path(), oldFile); });
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
 }
 
 } // namespace

@@ -147,21 +147,12 @@ TEST(DialupDestination, AddKilledAtAnyStepLeavesNoFileOrTheWholeRecord)
     r.Site("00001.addr", "Site.lan", "5551234");
     r.Open();
     const fs::path added = r.Data("00002.addr");
-    int missing = 0, whole = 0;
-    const int steps = testsupport::KillAtEachSaveStep([&] { r.dialup->OnAddDestination(); },
-                                                      [&](int step) {
-                                                          if (!fs::exists(added)) {
-                                                              ++missing;
-                                                              return;
-                                                          }
-                                                          ++whole;
-                                                          EXPECT_EQ(Slurp(added), Record("Site.lan", "5551234"))
-                                                              << "step " << step;
-                                                          fs::remove(added);
-                                                      });
-    EXPECT_GT(steps, 0);
-    EXPECT_GT(missing, 0);
-    EXPECT_GT(whole, 0);
+    const auto seen = testsupport::StatesLeftByKills(
+        [&] { r.dialup->OnAddDestination(); },
+        [&] { return fs::exists(added) ? testsupport::SavedState{Slurp(added)} : testsupport::SavedState{}; },
+        {{}, {Record("Site.lan", "5551234")}}, [&] { fs::remove(added); });
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
 }
 
 TEST(Dialup, TheCombosListByExtensionInAnyCaseSortedByName)
@@ -327,32 +318,20 @@ TEST(Dialup, ConnectKilledAtAnyStepLeavesTheOldProfileValuesOrTheNew)
     r.Site("A.addr", "A.lan", "5551111");
     Spit(r.Data("B.lan"), Plan(3, 1));
     r.Open();
-    const std::string oldFile = Slurp(r.profile.Path());
-    auto values = [&] {
-        return std::vector<std::string>{r.profile.GetString(SEC_COMM, KEY_PHONE_NUM),
-                                        r.profile.GetString(SEC_COMM, KEY_LAN_CONFIG),
-                                        r.profile.GetString(SEC_COMM, KEY_DESTINATION)};
-    };
-    const std::vector<std::string> before = {"5551111", "A.lan", "A.addr"}, after = {"5552222", "B.lan", "A.addr"};
-    ASSERT_EQ(values(), before);
     r.dialup->Controls().SetText(IDC_DIAL_PHONE, "5552222");
     r.dialup->Controls().SetValue(IDC_DIAL_PLAN, 1);
     ASSERT_EQ(r.C().Items(IDC_DIAL_PLAN)[1], "B.lan");
-    int oldSeen = 0, newSeen = 0;
-    const int steps = testsupport::KillAtEachSaveStep([&] { r.dialup->OnOK(); },
-                                                      [&](int step) {
-                                                          const auto now = values();
-                                                          if (now == before) {
-                                                              ++oldSeen;
-                                                          } else {
-                                                              ++newSeen;
-                                                              EXPECT_EQ(now, after) << "step " << step;
-                                                          }
-                                                          Spit(r.profile.Path(), oldFile);
-                                                      });
-    EXPECT_GT(steps, 0);
-    EXPECT_GT(oldSeen, 0);
-    EXPECT_GT(newSeen, 0);
+    const std::string oldFile = Slurp(r.profile.Path());
+    const auto seen = testsupport::StatesLeftByKills(
+        [&] { r.dialup->OnOK(); },
+        [&] {
+            return testsupport::SavedState{r.profile.GetString(SEC_COMM, KEY_PHONE_NUM),
+                                           r.profile.GetString(SEC_COMM, KEY_LAN_CONFIG),
+                                           r.profile.GetString(SEC_COMM, KEY_DESTINATION)};
+        },
+        {{"5551111", "A.lan", "A.addr"}, {"5552222", "B.lan", "A.addr"}}, [&] { Spit(r.profile.Path(), oldFile); });
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
 }
 
 TEST(Dialup, NoConnectionInSixtySecondsFailsAndHangsUp)

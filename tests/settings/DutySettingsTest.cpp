@@ -138,21 +138,6 @@ TEST(DutySettings, AnOkTheProfileCannotTakeChangesNothingAndSaysSo)
     EXPECT_FALSE(r.engine.ClockState().clockCheck.load());
 }
 
-// The profile's keys of an OK and the block's words, as a kill left them.
-struct DutySaved {
-    std::vector<std::string> keys;
-    std::int32_t method, users, dayStart;
-};
-
-DutySaved Saved(const platform::Profile& p, const ShareBlock& b)
-{
-    return {{p.GetString(SEC_SETTINGS, KEY_TIME_CHECK), p.GetString(SEC_SETTINGS, KEY_UPDATE_RTC1),
-             p.GetString(SEC_SETTINGS, KEY_UPDATE_RTC2), p.GetString(SEC_FILES, KEY_CHECK_BACKUP),
-             p.GetString(SEC_FILES, KEY_BACKUP_PATH), p.GetString(SEC_SETTINGS, KEY_CALL_PROCESS),
-             p.GetString(SEC_SETTINGS, KEY_CHILD_PROCESS), p.GetString(SEC_SETTINGS, KEY_CHILD_PROCESS_CMD)},
-            b.dutyMethod, b.dutyUsers, b.dayStart};
-}
-
 // An OK killed at each step of its save: the profile holds all the old values of its keys or
 // all the new ones, and the block's words follow the profile: old until the profile is new.
 TEST(DutySettings, AnOkKilledAtAnyStepLeavesTheOldSettingsOrTheNew)
@@ -166,37 +151,34 @@ TEST(DutySettings, AnOkKilledAtAnyStepLeavesTheOldSettingsOrTheNew)
     const CDutyTypeSel::Values before{0, 5000, 239, false, 0, 0, false, "/old/", false, "/opt/old", "-a"};
     const CDutyTypeSel::Values after{1, 15000, 60, true, 600, 720, true, "/new/", true, "/opt/new", "-b"};
     ApplyDutySettings(before, r.engine, r.profile);
-    const DutySaved old = Saved(r.profile, *block);
     const std::string oldFile = settingstest::Slurp(r.profile.Path());
-
-    int oldSeen = 0, newSeen = 0;
-    const int steps = testsupport::KillAtEachSaveStep(
+    const ShareBlock oldBlock = *block;
+    const auto& p = r.profile;
+    const testsupport::SavedState oldKeys = {"0", "0", "0", "0", "/old/", "0", "/opt/old", "-a"};
+    const testsupport::SavedState newKeys = {"1", "600", "720", "1", "/new/", "1", "/opt/new", "-b"};
+    const testsupport::SavedState oldWords = {"0", "5000", "239"}, newWords = {"1", "15000", "60"};
+    auto join = [](testsupport::SavedState a, const testsupport::SavedState& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const auto seen = testsupport::StatesLeftByKills(
         [&] { ApplyDutySettings(after, r.engine, r.profile); },
-        [&](int step) {
-            const DutySaved now = Saved(r.profile, *block);
-            if (now.keys == old.keys) {
-                ++oldSeen;
-                EXPECT_EQ(now.method, old.method) << "step " << step;
-                EXPECT_EQ(now.users, old.users) << "step " << step;
-                EXPECT_EQ(now.dayStart, old.dayStart) << "step " << step;
-            } else {
-                ++newSeen;
-                const std::vector<std::string> all = {"1", "600", "720", "1", "/new/", "1", "/opt/new", "-b"};
-                EXPECT_EQ(now.keys, all) << "step " << step;
-                // Killed after the profile's rename: the words are still the old ones.
-                EXPECT_EQ(now.users, step == 0 ? 15000 : old.users) << "step " << step;
-                EXPECT_EQ(now.dayStart, step == 0 ? 60 : old.dayStart) << "step " << step;
-            }
-            // back to the settings before the OK for the next kill
+        [&] {
+            return testsupport::SavedState{
+                p.GetString(SEC_SETTINGS, KEY_TIME_CHECK),   p.GetString(SEC_SETTINGS, KEY_UPDATE_RTC1),
+                p.GetString(SEC_SETTINGS, KEY_UPDATE_RTC2),  p.GetString(SEC_FILES, KEY_CHECK_BACKUP),
+                p.GetString(SEC_FILES, KEY_BACKUP_PATH),     p.GetString(SEC_SETTINGS, KEY_CALL_PROCESS),
+                p.GetString(SEC_SETTINGS, KEY_CHILD_PROCESS), p.GetString(SEC_SETTINGS, KEY_CHILD_PROCESS_CMD),
+                std::to_string(block->dutyMethod),           std::to_string(block->dutyUsers),
+                std::to_string(block->dayStart)};
+        },
+        {join(oldKeys, oldWords), join(newKeys, oldWords), join(newKeys, newWords)},
+        [&] {
             settingstest::Spit(r.profile.Path(), oldFile);
-            *block = ShareBlock{};
-            block->dutyMethod = old.method;
-            block->dutyUsers = old.users;
-            block->dayStart = old.dayStart;
+            *block = oldBlock;
         });
-    EXPECT_GT(steps, 0);
-    EXPECT_GT(oldSeen, 0);
-    EXPECT_GT(newSeen, 0);
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0) << "a kill between the profile and the words";
     r.engine.sharedBlock = nullptr;
     ::munmap(mem, sizeof(ShareBlock));
 }

@@ -1,5 +1,8 @@
 #include "tests/support/SaveKill.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <sys/wait.h>
@@ -64,6 +67,26 @@ int KillAtEachSaveStep(const std::function<void()>& save, const std::function<vo
         }
     }
     return -1;
+}
+
+std::vector<int> StatesLeftByKills(const std::function<void()>& save, const std::function<SavedState()>& state,
+                                   const std::vector<SavedState>& allowed, const std::function<void()>& restore)
+{
+    std::vector<int> seen(allowed.size(), 0);
+    const int steps = KillAtEachSaveStep(save, [&](int step) {
+        const SavedState now = state();
+        const auto it = std::find(allowed.begin(), allowed.end(), now);
+        if (step == 0) {
+            EXPECT_FALSE(allowed.empty() || now != allowed.back()) << "the completed save left another state";
+        } else if (it == allowed.end()) {
+            ADD_FAILURE() << "a kill at step " << step << " left a state not allowed: " << ::testing::PrintToString(now);
+        } else {
+            ++seen[static_cast<std::size_t>(it - allowed.begin())];
+        }
+        restore();
+    });
+    EXPECT_GT(steps, 0) << "the save reached no step";
+    return seen;
 }
 
 } // namespace testsupport

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -21,5 +23,15 @@ SaveEnd RunSaveKilledAt(const std::function<void()>& save, int step,
 // each kill, until a child runs the save to its end; `check(0)` then sees the completed save.
 // The number of steps killed at; -1 when a child was lost.
 int KillAtEachSaveStep(const std::function<void()>& save, const std::function<void(int step)>& check);
+
+// What a kill may leave, as text (the values of a profile's keys, say).
+using SavedState = std::vector<std::string>;
+
+// KillAtEachSaveStep with `state()` read after each kill and after the completed save: a kill
+// must leave one of `allowed`, the completed save the last of them (a test failure otherwise);
+// `restore` puts the files back as they were before the save. How often each allowed state
+// was left by a kill, in the order of `allowed`.
+std::vector<int> StatesLeftByKills(const std::function<void()>& save, const std::function<SavedState()>& state,
+                                   const std::vector<SavedState>& allowed, const std::function<void()>& restore);
 
 } // namespace testsupport
