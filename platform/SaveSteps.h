@@ -1,7 +1,7 @@
 #pragma once
-// The points of a save that a crash can fall between. Every save of platform/AtomicFile (and
-// the exclusive create of a file) reports them to one process-wide hook, so that a test can
-// stop a save in a child process at a chosen point and look at what a kill there leaves.
+// The points of a save that a crash can fall between. Every save of platform/AtomicFile reports
+// them to one process-wide hook, so that a test can stop a save in a child process at a chosen
+// point and look at what a kill there leaves.
 // The program sets no hook.
 
 #include <filesystem>
