@@ -2,6 +2,10 @@
 // Rewriting small files so that a crash leaves the old file or the new one, never half of
 // either; and keeping a file aside before it is rebuilt, so nothing is silently overwritten.
 // Any thread; callers write one file from one thread at a time.
+//
+// A save's temporary file is ".<name>.pelox-save-XXXXXX" beside its target, flocked by its
+// writer until it is renamed. A save killed before the rename leaves it behind: the next save of
+// the same target removes it, and RemoveLeftoverTemporaries clears a whole folder.
 
 #include <cstddef>
 #include <filesystem>
@@ -18,6 +22,14 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
 // before the rename, so that no other writer can take the new file first; -1 on failure. The
 // caller closes it.
 int ReplaceFileAtomicallyLocked(const std::filesystem::path& target, std::string_view content, unsigned mode);
+
+// Creates `target` with `content` only where no file of that name exists: a temporary file
+// written whole, synced and linked into place, so a crash leaves no file or the whole one.
+// True when created; false (errno EEXIST when the name is taken) leaves no new file.
+bool CreateFileAtomically(const std::filesystem::path& target, std::string_view content, unsigned mode = 0600);
+
+// Removes every save's temporary file in `folder` that no live writer holds; the count removed.
+int RemoveLeftoverTemporaries(const std::filesystem::path& folder);
 
 // Copies `path` beside itself as "<name>.kept-YYYYMMDD-hhmmss" (a number added when that is
 // taken), owner-only since it may hold secrets, and fsync'd. True when copied, and when there

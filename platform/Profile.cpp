@@ -131,15 +131,39 @@ bool Profile::WriteInt(std::string_view section, std::string_view key, int value
 
 bool Profile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    if (path_.empty() || !IniDocument::IsValidSection(section) || !IniDocument::IsValidKey(key) ||
-        !IniDocument::IsValidValue(value))
-        return false;
+    return WriteAll({{std::string(section), std::string(key), std::string(value)}});
+}
+
+bool Profile::WriteAll(const std::vector<std::array<std::string, 3>>& values)
+{
+    if (path_.empty()) return false;
+    for (const auto& [section, key, value] : values)
+        if (!IniDocument::IsValidSection(section) || !IniDocument::IsValidKey(key) || !IniDocument::IsValidValue(value))
+            return false;
     auto lock = LockWriters(path_);
     if (!lock.Valid()) return false;
     auto doc = Load(path_);
     if (!doc) return false;
-    doc->Set(section, key, value);
+    for (const auto& [section, key, value] : values) doc->Set(section, key, value);
     return ReplaceFileAtomically(path_, doc->Serialize());
+}
+
+void Profile::Batch::WriteInt(std::string_view section, std::string_view key, int value)
+{
+    WriteString(section, key, std::to_string(value));
+}
+
+void Profile::Batch::WriteString(std::string_view section, std::string_view key, std::string_view value)
+{
+    values_.push_back({std::string(section), std::string(key), std::string(value)});
+}
+
+bool Profile::Batch::Commit()
+{
+    if (values_.empty()) return true;
+    const bool ok = profile_.WriteAll(values_);
+    values_.clear();
+    return ok;
 }
 
 bool Profile::WriteBinary(std::string_view section, std::string_view key, const std::vector<std::uint8_t>& value)

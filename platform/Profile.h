@@ -6,6 +6,7 @@
 // atomically (temp file, fsync, rename) under a lock shared by all writers.
 // Safe to call from any thread.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -38,7 +39,25 @@ public:
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
     bool WriteBinary(std::string_view section, std::string_view key, const std::vector<std::uint8_t>& value);
 
+    // The values of one change (a dialog's OK) written together: held until Commit, which
+    // replaces the file once with all of them, or writes none when any is refused or the write
+    // fails; a batch dropped without Commit writes nothing. One thread at a time.
+    class Batch {
+    public:
+        explicit Batch(Profile& profile) : profile_(profile) {}
+        void WriteInt(std::string_view section, std::string_view key, int value);
+        void WriteString(std::string_view section, std::string_view key, std::string_view value);
+        // True when the file holds every value now (also when none was given).
+        bool Commit();
+
+    private:
+        Profile& profile_;
+        std::vector<std::array<std::string, 3>> values_;   // section, key, value
+    };
+
 private:
+    bool WriteAll(const std::vector<std::array<std::string, 3>>& values);
+
     std::string program_;
     std::filesystem::path path_;
 };

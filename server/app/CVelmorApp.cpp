@@ -1,5 +1,6 @@
 #include "server/app/CVelmorApp.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/PathJoin.h"
 #include "platform/SocketKit.h"
 #include "server/app/AppFiles.h"
@@ -75,6 +76,9 @@ int CVelmorApp::InitInstance(std::string_view commandLine)
 
     settings_ = AppSettings::Read(*s_.profile);
     if (settings_.dataFolder.empty() || settings_.userMap.empty()) return Stop(MSG_REINSTALL);
+    // What saves killed in an earlier run left, before anything here saves again.
+    platform::RemoveLeftoverTemporaries(platform::JoinPath(settings_.dataFolder, ""));
+    platform::RemoveLeftoverTemporaries(s_.profile->Path().parent_path());
     steps_ = 9;
 
     LanguageLoad lang = LoadLanguage(settings_.dataFolder, s_.platform->Language(), settings_.language);

@@ -248,16 +248,17 @@ void CDialup::OnOK()
     }
 
     bool changed = false;
+    platform::Profile::Batch keys(profile_);   // the three keys in one write
     if (phone != record_.PhoneNumber()) {
         changed = true;
         record_.SetPhoneNumber(phone);
-        profile_.WriteString(SEC_COMM, KEY_PHONE_NUM, phone);
+        keys.WriteString(SEC_COMM, KEY_PHONE_NUM, phone);
     }
     phone_ = std::move(phone);
     if (plan != record_.PlanFile()) {
         changed = true;
         record_.SetPlanFile(plan);
-        profile_.WriteString(SEC_COMM, KEY_LAN_CONFIG, plan);
+        keys.WriteString(SEC_COMM, KEY_LAN_CONFIG, plan);
     }
     planFile_ = plan;
     destIndex_ = destIndex;
@@ -266,7 +267,8 @@ void CDialup::OnOK()
         changed = true;
         destFile_ = dest;
     }
-    profile_.WriteString(SEC_COMM, KEY_DESTINATION, destFile_);
+    keys.WriteString(SEC_COMM, KEY_DESTINATION, destFile_);
+    keys.Commit();
     if (changed && !WriteDestinationFile(Resolve(destFile_), record_))
         Host().ShowMessage(IDS_DIAL_DESTINATION_FILE, {Resolve(destFile_).string()});
 

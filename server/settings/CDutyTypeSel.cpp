@@ -2,6 +2,7 @@
 
 #include "server/app/AppProfile.h"
 #include "server/engine/ShareBlock.h"
+#include "server/tools/ToolStrings.h"
 
 #include <algorithm>
 #include <atomic>
@@ -100,8 +101,22 @@ CDutyTypeSel::Values DutySettingsNow(AppEngine& engine, const platform::Profile&
     return v;
 }
 
-void ApplyDutySettings(const CDutyTypeSel::Values& v, AppEngine& engine, platform::Profile& profile)
+bool ApplyDutySettings(const CDutyTypeSel::Values& v, AppEngine& engine, platform::Profile& profile)
 {
+    platform::Profile::Batch batch(profile);
+    batch.WriteInt(SEC_SETTINGS, KEY_TIME_CHECK, v.clockCheck ? 1 : 0);
+    batch.WriteInt(SEC_SETTINGS, KEY_UPDATE_RTC1, v.sync1);
+    batch.WriteInt(SEC_SETTINGS, KEY_UPDATE_RTC2, v.sync2);
+    batch.WriteInt(SEC_FILES, KEY_CHECK_BACKUP, v.backup ? 1 : 0);
+    batch.WriteString(SEC_FILES, KEY_BACKUP_PATH, v.backupFolder);
+    batch.WriteInt(SEC_SETTINGS, KEY_CALL_PROCESS, v.callProcess ? 1 : 0);
+    batch.WriteString(SEC_SETTINGS, KEY_CHILD_PROCESS, v.childProcess);
+    batch.WriteString(SEC_SETTINGS, KEY_CHILD_PROCESS_CMD, v.childParameters);
+    if (!batch.Commit()) return false;
+
+    // The block's words right after the profile, each a whole store into the mapped file. A kill
+    // between the two leaves the new keys and the old words: each half whole, and neither
+    // depends on the other.
     if (ShareBlock* share = engine.Share()) {
         StoreWord(share->dutyMethod, v.dutyMethod);
         StoreWord(share->dutyUsers, v.dutyUsers);
@@ -109,17 +124,10 @@ void ApplyDutySettings(const CDutyTypeSel::Values& v, AppEngine& engine, platfor
     }
     LinkClockState& clock = engine.ClockState();
     clock.clockCheck.store(v.clockCheck);
-    profile.WriteInt(SEC_SETTINGS, KEY_TIME_CHECK, v.clockCheck ? 1 : 0);
     clock.syncMinute1.store(v.sync1);
-    profile.WriteInt(SEC_SETTINGS, KEY_UPDATE_RTC1, v.sync1);
     clock.syncMinute2.store(v.sync2);
-    profile.WriteInt(SEC_SETTINGS, KEY_UPDATE_RTC2, v.sync2);
-    profile.WriteInt(SEC_FILES, KEY_CHECK_BACKUP, v.backup ? 1 : 0);
-    profile.WriteString(SEC_FILES, KEY_BACKUP_PATH, v.backupFolder);
     engine.SetEventBackup(v.backup, v.backupFolder);
-    profile.WriteInt(SEC_SETTINGS, KEY_CALL_PROCESS, v.callProcess ? 1 : 0);
-    profile.WriteString(SEC_SETTINGS, KEY_CHILD_PROCESS, v.childProcess);
-    profile.WriteString(SEC_SETTINGS, KEY_CHILD_PROCESS_CMD, v.childParameters);
+    return true;
 }
 
 void OnAttendanceMethod(AppEngine& engine, platform::Profile& profile, RequestLink& link, DialogHost& host)
@@ -127,5 +135,6 @@ void OnAttendanceMethod(AppEngine& engine, platform::Profile& profile, RequestLi
     CDutyTypeSel dialog(link, host, engine, profile, DutySettingsNow(engine, profile));
     dialog.OnInitDialog();
     if (!host.RunDialog(dialog)) return;
-    ApplyDutySettings(dialog.Result(), engine, profile);
+    if (!ApplyDutySettings(dialog.Result(), engine, profile))
+        host.ShowMessage(IDS_CANNOT_WRITE_FILE, {profile.Path().string()});
 }

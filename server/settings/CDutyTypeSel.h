@@ -72,7 +72,8 @@ private:
 
 // The values now: the block's attendance words, the engine's clock state, the profile.
 CDutyTypeSel::Values DutySettingsNow(AppEngine& engine, const platform::Profile& profile);
-// An OK's values into the block (each word written whole), the engine and the profile.
-void ApplyDutySettings(const CDutyTypeSel::Values& v, AppEngine& engine, platform::Profile& profile);
+// An OK's values: the profile's keys in one write, then the block's words (each written whole)
+// and the engine's copies. False, with nothing changed, when the profile could not be written.
+bool ApplyDutySettings(const CDutyTypeSel::Values& v, AppEngine& engine, platform::Profile& profile);
 // ID_ATTENDANCE_METHOD: fills, runs and applies dialog 1365.
 void OnAttendanceMethod(AppEngine& engine, platform::Profile& profile, RequestLink& link, DialogHost& host);

@@ -4,6 +4,7 @@
 #include "server/engine/ShareBlock.h"
 #include "server/tools/LinkPause.h"
 #include "server/tools/PlanFieldsWriter.h"
+#include "server/tools/ToolStrings.h"
 
 #include <algorithm>
 #include <string>
@@ -33,15 +34,23 @@ CCommSet::Values CommSettingsNow(const AppEngine& engine, const platform::Profil
 
 void ApplyCommSettings(const CCommSet::Values& chosen, AppEngine& engine, platform::Profile& profile, DialogHost& host)
 {
+    // The OK's keys go to the profile in one write: with the port under the pause (the reopen
+    // reads them), without it when the port stays or the pause was not acknowledged.
+    platform::Profile::Batch batch(profile);
+    auto commit = [&] {
+        if (batch.Commit()) return true;
+        host.ShowMessage(IDS_CANNOT_WRITE_FILE, {profile.Path().string()});
+        return false;
+    };
     const bool poll = chosen.poll && AnyNodePolled(engine);
     engine.SetPollOn(poll);
-    profile.WriteInt(SEC_COMM, KEY_POLL, poll ? 1 : 0);
+    batch.WriteInt(SEC_COMM, KEY_POLL, poll ? 1 : 0);
 
     const std::int32_t ms = chosen.intervalPosition * COMM_INTERVAL_STEP_MS;
     if (ms != engine.PollInterval()) {
         const std::int32_t interval = ms == 0 ? COMM_INTERVAL_FLOOR_MS : ms;
         engine.SetPollInterval(interval);
-        profile.WriteInt(SEC_COMM, KEY_POLL_TIME, interval);
+        batch.WriteInt(SEC_COMM, KEY_POLL_TIME, interval);
     }
 
     std::string port;
@@ -49,19 +58,24 @@ void ApplyCommSettings(const CCommSet::Values& chosen, AppEngine& engine, platfo
         port = chosen.modemName;
     } else if (chosen.linkChoice == COMM_CHOICE_SERVER) {
         port = "SERV";
-        profile.WriteString(SEC_COMM, KEY_SERVER_NAME, chosen.serverFolder);
+        batch.WriteString(SEC_COMM, KEY_SERVER_NAME, chosen.serverFolder);
     } else {
         port = "COM" + std::to_string(chosen.linkChoice + 1);
     }
     port = CommPortUpper(port);
-    if (port == CommPortUpper(profile.GetString(SEC_COMM, KEY_PORT))) return;
+    if (port == CommPortUpper(profile.GetString(SEC_COMM, KEY_PORT))) {
+        commit();
+        return;
+    }
 
     const LinkPause pause(engine, COMM_REOPEN_PAUSE_WAIT, &host);
     if (!pause.Quiet()) {
+        commit();
         host.ShowMessage(IDS_PLAN_NOT_PAUSED);
         return;
     }
-    profile.WriteString(SEC_COMM, KEY_PORT, port);
+    batch.WriteString(SEC_COMM, KEY_PORT, port);
+    if (!commit()) return;
     engine.CloseLink();
     engine.OpenLink();
 }

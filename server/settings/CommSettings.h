@@ -21,6 +21,7 @@ inline constexpr std::int32_t COMM_INTERVAL_FLOOR_MS = 20;   // what an interval
 
 // The dialog's values from the profile and the engine.
 CCommSet::Values CommSettingsNow(const AppEngine& engine, const platform::Profile& profile);
-// The choices of an OK applied to `engine` and `profile`.
+// The choices of an OK applied to `engine` and `profile`, the profile's keys in one write
+// (IDS_CANNOT_WRITE_FILE when it fails, and then no reopen).
 void ApplyCommSettings(const CCommSet::Values& chosen, AppEngine& engine, platform::Profile& profile, DialogHost& host);
 void OnSerialPortSettings(AppEngine& engine, platform::Profile& profile, RequestLink& link, DialogHost& host);

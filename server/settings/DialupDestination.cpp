@@ -3,13 +3,9 @@
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 DialupDestination DialupDestination::Make(std::string_view planFile, std::string_view phone)
 {
@@ -57,18 +53,5 @@ bool WriteDestinationFile(const std::filesystem::path& path, const DialupDestina
 
 bool CreateDestinationFile(const std::filesystem::path& path, const DialupDestination& record)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const std::string_view bytes = record.View();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok) ::unlink(path.c_str());
-    return ok;
+    return platform::CreateFileAtomically(path, record.View());
 }

@@ -7,7 +7,8 @@
 //
 // A file of any other length is kept aside (platform::KeepFileAside) and rebuilt from the
 // window's plan file and phone number. Every write replaces the file whole (temporary file and
-// rename); Add creates its file exclusively, so a file that was not listed is never truncated.
+// rename); Add creates its file whole and only under a free name (a temporary file linked into
+// place), so a file that was not listed is never truncated and a kill leaves no empty file.
 
 #include <array>
 #include <cstddef>

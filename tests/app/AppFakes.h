@@ -90,6 +90,7 @@ struct FakeEngine final : AppEngine {
     bool running = false;
     ShareBlock share{};
     bool shareMapped = false;
+    ShareBlock* sharedBlock = nullptr;   // in place of `share`: a block a forked child writes too
     LinkClockState clock;
 
     int OpenLink() override
@@ -121,7 +122,7 @@ struct FakeEngine final : AppEngine {
         log.Add("engine.closeLink");
         return 1;
     }
-    ShareBlock* Share() override { return shareMapped ? &share : nullptr; }
+    ShareBlock* Share() override { return shareMapped ? (sharedBlock ? sharedBlock : &share) : nullptr; }
     LinkClockState& ClockState() override { return clock; }
     std::int32_t LinkMode() const override { return 0; }
     std::int32_t NetworkFormCopy() const override { return formCopy; }

@@ -5,10 +5,13 @@
 #include "server/app/ControllerNames.h"
 #include "server/app/CVelmorApp.h"
 #include "tests/app/AppFakes.h"
+#include "platform/AtomicFile.h"
+#include "tests/support/SaveKill.h"
 #include "tests/support/TestEnv.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace appfakes;
 namespace fs = std::filesystem;
@@ -180,6 +183,50 @@ TEST(Startup, ChildProgramWordAndStart)
         EXPECT_EQ(rig.child.program, "/opt/pelox/bin/client");
         EXPECT_EQ(rig.child.commandLine, "client --hidden");
     }
+}
+
+std::set<std::string> Names(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// Saves killed before this start left their temporary files in the data folder and the
+// profile folder; the start-up removes them (not a second copy, which hands over at once),
+// and leaves another program's files of the common pattern alone.
+TEST(Startup, RemovesTheTemporaryFilesOfKilledSavesFromTheDataAndProfileFolders)
+{
+    StartupRig rig;
+    const fs::path config = rig.profile.Path().parent_path();
+    std::ofstream(rig.env.DataDir() / ".Site.lan.Ab12Cd") << "another program's";
+    std::ofstream(config / ".Kestrin.ini.Ab12Cd") << "another program's";
+    auto killedAtWrite = [](const std::function<void()>& save) {
+        return testsupport::RunSaveKilledAt(save, 1, platform::SaveStep::Written);
+    };
+    ASSERT_EQ(killedAtWrite([&] { platform::ReplaceFileAtomically(rig.env.DataDir() / "Site.lan", "plan"); }),
+              testsupport::SaveEnd::Killed);
+    ASSERT_EQ(killedAtWrite([] { platform::Profile("Kestrin").WriteInt("Files", "Port", 2); }),
+              testsupport::SaveEnd::Killed);
+    const auto dataBefore = Names(rig.env.DataDir());
+    const auto configBefore = Names(config);
+    ASSERT_EQ(dataBefore.size(), 2u);
+
+    rig.instance.mayRun = false;
+    ASSERT_EQ(rig.Init(), 0);
+    EXPECT_EQ(Names(rig.env.DataDir()), dataBefore) << "a second copy removes nothing";
+    EXPECT_EQ(Names(config), configBefore);
+
+    rig.instance.mayRun = true;
+    ASSERT_EQ(rig.Init(), 1);
+    const auto data = Names(rig.env.DataDir());
+    EXPECT_TRUE(data.count(".Site.lan.Ab12Cd"));
+    EXPECT_FALSE(data.count("Site.lan"));
+    for (const auto& name : data) EXPECT_FALSE(name.starts_with(".Site.lan.") && name != ".Site.lan.Ab12Cd") << name;
+    const auto kept = Names(config);
+    EXPECT_TRUE(kept.count(".Kestrin.ini.Ab12Cd"));
+    for (const auto& name : kept)
+        EXPECT_FALSE(name.starts_with(".Kestrin.ini.") && name != ".Kestrin.ini.Ab12Cd") << name;
 }
 
 TEST(Startup, ClockValuesFromTheProfile)

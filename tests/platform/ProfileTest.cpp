@@ -145,6 +145,28 @@ TEST_F(ProfileTest, RefusesWhatTheFileCouldNotGiveBack)
     EXPECT_EQ(p.GetString("Comm", "Port"), "COM1");
 }
 
+TEST_F(ProfileTest, ABatchWritesAllItsValuesOrNone)
+{
+    Profile p("537Server");
+    ASSERT_TRUE(p.WriteString("Comm", "Port", "COM1"));
+    const std::string before = ReadAll(p.Path());
+    {
+        Profile::Batch dropped(p);
+        dropped.WriteString("Comm", "Port", "COM2");
+    }
+    Profile::Batch refused(p);
+    refused.WriteString("Comm", "Port", "COM3");
+    refused.WriteString("Comm", "PhoneNum", "1\n[Files]");
+    EXPECT_FALSE(refused.Commit());
+    EXPECT_EQ(ReadAll(p.Path()), before);
+
+    Profile::Batch batch(p);
+    batch.WriteString("Comm", "Port", "COM4");
+    batch.WriteInt("Settings", "TimeCheck", 1);
+    ASSERT_TRUE(batch.Commit());
+    EXPECT_EQ(ReadAll(p.Path()), "[Comm]\nPort=COM4\n\n[Settings]\nTimeCheck=1\n");
+}
+
 TEST_F(ProfileTest, BinaryValuesRoundTripAndMalformedOnesAreRejected)
 {
     Profile p("Kestrin");

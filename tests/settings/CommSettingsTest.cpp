@@ -6,6 +6,7 @@
 
 #include "server/app/AppProfile.h"
 #include "tests/settings/SettingsFixture.h"
+#include "tests/support/SaveKill.h"
 #include "tests/support/ScriptedLink.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,27 @@ TEST(CommSettings, ThroughAServerWritesTheFolderTheButtonWritesAtOnce)
     });
     EXPECT_EQ(r.profile.GetString(SEC_COMM, KEY_PORT), "SERV");
     EXPECT_EQ(r.profile.GetString(SEC_COMM, KEY_SERVER_NAME), "/srv/other537/");
+}
+
+// An OK that changes polling, interval, folder and port, killed at each step of its save: the
+// profile holds the four old values or the four new ones.
+TEST(CommSettings, AnOkKilledAtAnyStepLeavesTheOldValuesOrTheNew)
+{
+    CommRig r;
+    r.profile.WriteInt(SEC_COMM, KEY_POLL_TIME, 500);
+    r.profile.WriteString(SEC_COMM, KEY_SERVER_NAME, "/old/");
+    const std::string oldFile = settingstest::Slurp(r.profile.Path());
+    const CCommSet::Values chosen{"", 12, false, "/srv/other/", COMM_CHOICE_SERVER};
+    const auto seen = testsupport::StatesLeftByKills(
+        [&] { ApplyCommSettings(chosen, r.engine, r.profile, r.host); },
+        [&] {
+            return testsupport::SavedState{r.profile.GetString(SEC_COMM, KEY_POLL), r.profile.GetString(SEC_COMM, KEY_POLL_TIME),
+                                           r.profile.GetString(SEC_COMM, KEY_SERVER_NAME), r.profile.GetString(SEC_COMM, KEY_PORT)};
+        },
+        {{"1", "500", "/old/", "COM1"}, {"0", "1200", "/srv/other/", "SERV"}},
+        [&] { settingstest::Spit(r.profile.Path(), oldFile); });
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
 }
 
 } // namespace

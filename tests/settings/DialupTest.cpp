@@ -9,6 +9,7 @@
 #include "server/app/AppProfile.h"
 #include "tests/settings/DialupFakes.h"
 #include "tests/settings/SettingsFixture.h"
+#include "tests/support/SaveKill.h"
 #include "tests/support/ScriptedLink.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,21 @@ TEST(DialupDestination, AddCopiesTheRecordUnderTheNextFreeNumber)
     EXPECT_EQ(Slurp(r.Data("00004.addr")), "someone else's");
     EXPECT_EQ(Slurp(r.Data("00005.addr")), Record("Site.lan", "5551234", "ABCDEF"));
     EXPECT_EQ(r.C().Items(IDC_DIAL_DESTINATION).back(), "00005.addr");
+}
+
+// Add killed at each step of its file's creation leaves no file or the whole record.
+TEST(DialupDestination, AddKilledAtAnyStepLeavesNoFileOrTheWholeRecord)
+{
+    DialRig r;
+    r.Site("00001.addr", "Site.lan", "5551234");
+    r.Open();
+    const fs::path added = r.Data("00002.addr");
+    const auto seen = testsupport::StatesLeftByKills(
+        [&] { r.dialup->OnAddDestination(); },
+        [&] { return fs::exists(added) ? testsupport::SavedState{Slurp(added)} : testsupport::SavedState{}; },
+        {{}, {Record("Site.lan", "5551234")}}, [&] { fs::remove(added); });
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
 }
 
 TEST(Dialup, TheCombosListByExtensionInAnyCaseSortedByName)
@@ -292,6 +308,30 @@ TEST(Dialup, ConnectedPostsTheEndOnce)
     EXPECT_EQ(r.DonePosts(), 1);
     EXPECT_EQ(r.posts.posted.size(), 1u);
     EXPECT_EQ(r.call.hangUps, 0);
+}
+
+// Connect with a new number and another plan, killed at each step of its saves: the profile
+// holds both old values or both new ones.
+TEST(Dialup, ConnectKilledAtAnyStepLeavesTheOldProfileValuesOrTheNew)
+{
+    DialRig r;
+    r.Site("A.addr", "A.lan", "5551111");
+    Spit(r.Data("B.lan"), Plan(3, 1));
+    r.Open();
+    r.dialup->Controls().SetText(IDC_DIAL_PHONE, "5552222");
+    r.dialup->Controls().SetValue(IDC_DIAL_PLAN, 1);
+    ASSERT_EQ(r.C().Items(IDC_DIAL_PLAN)[1], "B.lan");
+    const std::string oldFile = Slurp(r.profile.Path());
+    const auto seen = testsupport::StatesLeftByKills(
+        [&] { r.dialup->OnOK(); },
+        [&] {
+            return testsupport::SavedState{r.profile.GetString(SEC_COMM, KEY_PHONE_NUM),
+                                           r.profile.GetString(SEC_COMM, KEY_LAN_CONFIG),
+                                           r.profile.GetString(SEC_COMM, KEY_DESTINATION)};
+        },
+        {{"5551111", "A.lan", "A.addr"}, {"5552222", "B.lan", "A.addr"}}, [&] { Spit(r.profile.Path(), oldFile); });
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
 }
 
 TEST(Dialup, NoConnectionInSixtySecondsFailsAndHangsUp)

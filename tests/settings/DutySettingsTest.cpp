@@ -5,10 +5,13 @@
 #include "server/settings/CDutyTypeSel.h"
 
 #include "server/app/AppProfile.h"
+#include "server/tools/ToolStrings.h"
 #include "tests/settings/SettingsFixture.h"
+#include "tests/support/SaveKill.h"
 #include "tests/support/ScriptedLink.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 namespace {
 
@@ -117,6 +120,67 @@ TEST(DutySettings, TheButtonsWriteAtOnceCancelKeepsOnlyThat)
     EXPECT_EQ(r.engine.backupFolder, "/mnt/second/");   // the next record goes there
     EXPECT_EQ(r.profile.GetString(SEC_SETTINGS, KEY_CHILD_PROCESS), (cwd / "bin/vigil").string());
     EXPECT_EQ(r.Share().dutyUsers, 5000);
+}
+
+TEST(DutySettings, AnOkTheProfileCannotTakeChangesNothingAndSaysSo)
+{
+    DutyRig r;
+    r.Share().dutyUsers = 5000;
+    std::filesystem::remove(r.profile.Path());
+    std::filesystem::create_directories(r.profile.Path());   // no file can be read or replaced there
+    r.Run([](CDutyTypeSel& d) {
+        d.Controls().SetChecked(DUTY_USERS_RADIOS[0], false);
+        d.Controls().SetChecked(DUTY_USERS_RADIOS[2], true);
+        d.Controls().SetChecked(IDC_DUTY_CLOCK_CHECK, true);
+    });
+    EXPECT_EQ(r.host.MessageIds(), std::vector<int>{IDS_CANNOT_WRITE_FILE});
+    EXPECT_EQ(r.Share().dutyUsers, 5000);
+    EXPECT_FALSE(r.engine.ClockState().clockCheck.load());
+}
+
+// An OK killed at each step of its save: the profile holds all the old values of its keys or
+// all the new ones, and the block's words follow the profile: old until the profile is new.
+TEST(DutySettings, AnOkKilledAtAnyStepLeavesTheOldSettingsOrTheNew)
+{
+    DutyRig r;
+    void* mem = ::mmap(nullptr, sizeof(ShareBlock), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mem, MAP_FAILED);
+    ShareBlock* block = new (mem) ShareBlock{};
+    r.engine.sharedBlock = block;
+
+    const CDutyTypeSel::Values before{0, 5000, 239, false, 0, 0, false, "/old/", false, "/opt/old", "-a"};
+    const CDutyTypeSel::Values after{1, 15000, 60, true, 600, 720, true, "/new/", true, "/opt/new", "-b"};
+    ApplyDutySettings(before, r.engine, r.profile);
+    const std::string oldFile = settingstest::Slurp(r.profile.Path());
+    const ShareBlock oldBlock = *block;
+    const auto& p = r.profile;
+    const testsupport::SavedState oldKeys = {"0", "0", "0", "0", "/old/", "0", "/opt/old", "-a"};
+    const testsupport::SavedState newKeys = {"1", "600", "720", "1", "/new/", "1", "/opt/new", "-b"};
+    const testsupport::SavedState oldWords = {"0", "5000", "239"}, newWords = {"1", "15000", "60"};
+    auto join = [](testsupport::SavedState a, const testsupport::SavedState& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const auto seen = testsupport::StatesLeftByKills(
+        [&] { ApplyDutySettings(after, r.engine, r.profile); },
+        [&] {
+            return testsupport::SavedState{
+                p.GetString(SEC_SETTINGS, KEY_TIME_CHECK),   p.GetString(SEC_SETTINGS, KEY_UPDATE_RTC1),
+                p.GetString(SEC_SETTINGS, KEY_UPDATE_RTC2),  p.GetString(SEC_FILES, KEY_CHECK_BACKUP),
+                p.GetString(SEC_FILES, KEY_BACKUP_PATH),     p.GetString(SEC_SETTINGS, KEY_CALL_PROCESS),
+                p.GetString(SEC_SETTINGS, KEY_CHILD_PROCESS), p.GetString(SEC_SETTINGS, KEY_CHILD_PROCESS_CMD),
+                std::to_string(block->dutyMethod),           std::to_string(block->dutyUsers),
+                std::to_string(block->dayStart)};
+        },
+        {join(oldKeys, oldWords), join(newKeys, oldWords), join(newKeys, newWords)},
+        [&] {
+            settingstest::Spit(r.profile.Path(), oldFile);
+            *block = oldBlock;
+        });
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0) << "a kill between the profile and the words";
+    r.engine.sharedBlock = nullptr;
+    ::munmap(mem, sizeof(ShareBlock));
 }
 
 } // namespace
