@@ -158,10 +158,10 @@ int RequestRunner::RunnerLink::Transact(std::size_t len, std::span<std::uint8_t,
     return result;
 }
 
-void RequestRunner::RunnerHost::ShowMessage(int stringId, std::vector<std::string> args)
+void RequestRunner::RunnerHost::ShowMessage(int stringId, std::vector<std::string> args, MessageIcon icon)
 {
-    if (!r_.OnWorker()) return inner_.ShowMessage(stringId, std::move(args));
-    r_.OnUi([&] { inner_.ShowMessage(stringId, std::move(args)); });
+    if (!r_.OnWorker()) return inner_.ShowMessage(stringId, std::move(args), icon);
+    r_.OnUi([&] { inner_.ShowMessage(stringId, std::move(args), icon); });
 }
 
 void RequestRunner::RunnerHost::Beep()

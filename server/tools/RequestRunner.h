@@ -89,7 +89,7 @@ private:
     class RunnerHost final : public DialogHost {
     public:
         explicit RunnerHost(RequestRunner& r, DialogHost& inner) : r_(r), inner_(inner) {}
-        void ShowMessage(int stringId, std::vector<std::string> args) override;
+        void ShowMessage(int stringId, std::vector<std::string> args, MessageIcon icon) override;
         void Beep() override;
         bool RunDialog(DialogLogic& logic) override;
         std::string OpenFileName(std::string_view filter) override;

@@ -23,7 +23,7 @@ namespace {
 // A host that notes on which thread each box was shown.
 class ThreadHost final : public DialogHost {
 public:
-    void ShowMessage(int id, std::vector<std::string>) override
+    void ShowMessage(int id, std::vector<std::string>, MessageIcon) override
     {
         shown.push_back(id);
         threads.push_back(std::this_thread::get_id());
