@@ -392,8 +392,8 @@ void TemplateTransfer::Upload(TemplateModule m, const TemplateScope& scope, cons
             got = ReadAttempt(m, node, index, rec);
         }
         progress_.Progress(index - first + 1, total);
-        if (got == Fp1Result::Failed && !req_.Cancelled()) {
-            aborted = true;
+        if (got == Fp1Result::Failed) {
+            aborted = !req_.Cancelled();   // refused after a cancel: no failure of the reader
             break;
         }
         if (got == Fp1Result::None) continue;

@@ -525,12 +525,13 @@ TEST(TemplateTransfer, CancelSendsTheFinishStepOfTheReaderInHand)
          }},
         {"fpd download, in its prepare step: no finish step", 5, Command::Download, "three.fpd", 1,
          [&](ScriptedLink& s, const std::vector<std::uint8_t>&) { s.Expect(Req(1, CMD_FP_MODULE, FpdPrepareDownload()), Ack(1)); }},
-        {"fp1 upload, in the first query", 8, Command::Upload, nullptr, 2,
+        {"fp1 upload, in the first piece read: no record half read", 8, Command::Upload, nullptr, 3,
          [&](ScriptedLink& s, const std::vector<std::uint8_t>&) {
              s.Expect(Req(1, CMD_FP_SET_SCANNING, {1}), Ack(1));
              std::vector<std::uint8_t> q(19, 0);
-             q[3] = 1, q[10] = 1, q[11] = 1;   // none at index 0
+             q[3] = 1, q[10] = 1, q[18] = 9;   // a template at index 0
              s.Expect(Req(1, CMD_FP_MODULE, Fp1Query(0)), Reply(1, RSP_DATA, q));
+             s.Expect(Req(1, CMD_FP_READ_TEMPLATE, Fp1FirstPieceRead(9999)), Reply(1, RSP_DATA, std::vector<std::uint8_t>(201, 7)));
              finishFp1(s);
          }},
         {"sif upload, before its file is chosen", 17, Command::Upload, nullptr, 2,
@@ -580,5 +581,9 @@ TEST(TemplateTransfer, CancelSendsTheFinishStepOfTheReaderInHand)
         EXPECT_TRUE(r.link.script.Done()) << r.link.script.Remaining() << " left";
         EXPECT_TRUE(r.host.messages.empty());
         EXPECT_FALSE(r.link.flag);
+        const auto uploaded = r.env.DataDir() / "up.FP1";
+        if (std::filesystem::exists(uploaded)) {
+            EXPECT_EQ(std::filesystem::file_size(uploaded), 0u);
+        }
     }
 }
