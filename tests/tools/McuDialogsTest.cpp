@@ -13,6 +13,7 @@
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
 #include "tests/tools/McuTestSupport.h"
+#include "tests/tools/GateLink.h"
 #include "tests/tools/QtPump.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -50,48 +49,6 @@ public:
 
 private:
     RequestLink& inner_;
-};
-
-// Holds each request while `hold` is set, until Release; then answers from the script.
-class HoldLink final : public RequestLink {
-public:
-    explicit HoldLink(RequestLink& inner) : inner_(inner) {}
-    int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
-                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
-    {
-        {
-            std::unique_lock lock(mutex_);
-            ++held_;
-            cv_.wait(lock, [&] { return !hold_; });
-            --held_;
-        }
-        return inner_.Transact(len, request, reply);
-    }
-    void Hold()
-    {
-        std::lock_guard lock(mutex_);
-        hold_ = true;
-    }
-    void Release()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            hold_ = false;
-        }
-        cv_.notify_all();
-    }
-    int Held()
-    {
-        std::lock_guard lock(mutex_);
-        return held_;
-    }
-
-private:
-    RequestLink& inner_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool hold_ = false;
-    int held_ = 0;
 };
 
 template <class W>
@@ -196,8 +153,8 @@ TEST_F(DialogFixture, IoDialogReadsAsTypedAndStartsTheScanOnceWhenClosed)
 TEST_F(DialogFixture, IoDialogKeepsKeysTypedDuringAReadAndReadsTheNumberShown)
 {
     using namespace mcuddc;
-    HoldLink held(script);
-    CMcuDDC logic(held, host, {9, 1, 100}, sleeper);
+    toolstest::GateLink gate(script, true);
+    CMcuDDC logic(gate, host, {9, 1, 100}, sleeper);
     const std::string name = "A4 6A AA F9 00 00 00 00 00 00 00 00 00 00 00 00";
     auto record = [&](const char* point) {
         return std::string("00 00 ") + point + " 00 00 00 00 00 00 00 " + name +
@@ -212,15 +169,15 @@ TEST_F(DialogFixture, IoDialogKeepsKeysTypedDuringAReadAndReadsTheNumberShown)
 
     point->setFocus();
     point->selectAll();
-    held.Hold();
+    gate.Shut();
     script.Expect("04 09 22 01 01", Reply(9, 0x03, record("00")));
     QTest::keyClicks(point, "1");
-    ASSERT_TRUE(PumpUntil([&] { return held.Held() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return gate.Held() == 1; }));
     QTest::keyClicks(point, "23");   // while point 1 is being read
     EXPECT_EQ(point->text(), "123");
     EXPECT_FALSE(Find<QPushButton>(dlg, IDC_WRITE)->isEnabled());
     script.Expect("04 09 22 01 7B", Reply(9, 0x03, record("00")));
-    held.Release();
+    gate.Open();
     ASSERT_TRUE(PumpUntil(idle));
     EXPECT_EQ(point->text(), "123");
     EXPECT_EQ(script.log.back(), "04 09 22 01 7B");
