@@ -13,10 +13,10 @@
 // The dialog takes no input while a job runs. Cancel() stops a job between two requests;
 // when the job has ended cancelled, the steps it kept for that (RequestLink::KeepForCancel,
 // such as a reader's scanning turned back on) go out, one request each, in the order kept,
-// before the job counts as ended. Shutdown() (the dialog's end, also on SIGTERM's orderly way out) cancels, lets the worker
-// finish its current request and joins it, before the dialog goes and before the engine's
-// Stop. Progress and the end are posted to the user-interface thread and never reach a runner
-// that is gone.
+// before the job counts as ended. Shutdown() (the dialog's end, also on SIGTERM's orderly way
+// out) cancels, lets the worker finish its current request (and the kept steps) and joins
+// it, before the dialog goes and before the engine's Stop. Progress and the end are posted to
+// the user-interface thread and never reach a runner that is gone.
 
 #include "server/tools/DialogHost.h"
 #include "server/tools/RequestLink.h"

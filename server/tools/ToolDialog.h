@@ -7,8 +7,8 @@
 // entries; time edits: minutes after midnight; labels and buttons the logic sets: text; all: enabled).
 //
 // RunRequests runs a handler on the dialog's RequestRunner: the body takes no input (but for
-// the edits given to KeepInputWhileBusy), the progress bar counts the requests, the cancel button (and Escape, and closing) stops the job
-// between two requests. The dialog's end shuts the runner down (the current request finishes,
+// the edits given to KeepInputWhileBusy), the progress bar counts the requests, the cancel
+// button (and Escape, and closing) stops the job between two requests. The dialog's end shuts the runner down (the current request finishes,
 // the worker is joined) before the dialog and its logic go. A combo box's handler is connected
 // to QComboBox::activated, so a selection made by code runs none.
 
@@ -18,7 +18,6 @@
 #include "server/tools/RequestRunner.h"
 
 #include <QDialog>
-
 #include <QPointer>
 
 #include <functional>
