@@ -26,11 +26,16 @@ public:
     void Show(const QString& text, bool error) override;
 };
 
-// Keeps the texts instead of showing them (tests).
+// Keeps the texts, and whether each had the error (stop) icon, instead of showing them (tests).
 class RecordingMessages final : public ShellMessages {
 public:
-    void Show(const QString& text, bool) override { shown << text; }
+    void Show(const QString& text, bool error) override
+    {
+        shown << text;
+        errorIcons << error;
+    }
     QStringList shown;
+    QList<bool> errorIcons;
 };
 
 // The engine's message boxes and wait cursor, and the error log's message boxes.

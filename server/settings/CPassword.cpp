@@ -68,7 +68,7 @@ int CPassword::StoreAccount()
         if (static_cast<std::int32_t>(j) == selected_) continue;
         const std::string_view stored = accounts_.Name(j);
         if (!stored.empty() && std::string_view(*name).starts_with(stored)) {
-            Host().ShowMessage(IDS_USER_NAME_EXISTS);
+            Host().ShowMessage(IDS_USER_NAME_EXISTS, {}, MessageIcon::Error);   // the stop icon
             return 0;
         }
     }

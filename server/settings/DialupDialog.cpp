@@ -108,17 +108,9 @@ void DialupDialog::PullDestination()
 
 void DialupDialog::PushDestination()
 {
+    // Its entries and selection are pushed with the other controls; the typed text is its own.
     const DialogControls& c = logic_.Controls();
-    const auto& items = c.Items(IDC_DIAL_DESTINATION);
     QSignalBlocker block(destination_);
-    bool same = destination_->count() == static_cast<int>(items.size());
-    for (int i = 0; same && i < destination_->count(); ++i)
-        same = destination_->itemText(i).toStdString() == items[static_cast<std::size_t>(i)];
-    if (!same) {
-        destination_->clear();
-        for (const auto& item : items) destination_->addItem(QString::fromStdString(item));
-    }
-    destination_->setCurrentIndex(c.Value(IDC_DIAL_DESTINATION));
     destination_->setEditText(QString::fromStdString(c.Text(IDC_DIAL_DESTINATION)));
 }
 

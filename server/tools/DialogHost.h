@@ -1,10 +1,13 @@
 #pragma once
 // DialogHost: everything a dialog's logic class reaches beside its link. A message box by
-// string id (its text from the string tables, "%s" replaced by the arguments in order), the
+// string id (its text from the string tables, "%s" replaced by the arguments in order) with
+// the information icon, or the error icon, which is also the stop icon, where asked; the
 // system beep, a modal sub-dialog over another logic class, the file choosers. QtDialogHost
 // binds it to ShellMessages, AppStrings and FilePicker on the user-interface thread; a
 // RequestRunner's worker reaches it through the runner, which runs each call there.
 // RecordingDialogHost (RecordingDialogHost.h) answers in advance: nothing modal ever blocks.
+
+#include "server/tcp/SystemErrorNotifier.h"
 
 #include <functional>
 #include <string>
@@ -16,7 +19,8 @@ class DialogLogic;
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
-    virtual void ShowMessage(int stringId, std::vector<std::string> args = {}) = 0;
+    virtual void ShowMessage(int stringId, std::vector<std::string> args = {},
+                             MessageIcon icon = MessageIcon::Information) = 0;
     virtual void Beep() = 0;
     // Runs the dialog of `logic` modally; true when it ended with OK.
     virtual bool RunDialog(DialogLogic& logic) = 0;

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace mcuddc;
 
 McuDdcDialog::McuDdcDialog(CMcuDDC& logic, const AppStrings& strings, QWidget* parent)
@@ -32,7 +34,15 @@ McuDdcDialog::McuDdcDialog(CMcuDDC& logic, const AppStrings& strings, QWidget* p
     top->addWidget(combo318, 0, 1);
     auto* point = Named(new QLineEdit(Body()), IDC_POINT);
     point->setMaximumWidth(60);
-    connect(point, &QLineEdit::textEdited, this, [this] { Run([this] { logic_.OnPointChange(); }, 1); });
+    // Keys typed while a read runs are kept; the number they make is read when it ends.
+    KeepInputWhileBusy(point);
+    connect(point, &QLineEdit::textEdited, this, [this] {
+        if (Busy()) {
+            pointTyped_ = true;
+            return;
+        }
+        Run([this] { logic_.OnPointChange(); }, 1);
+    });
     spin_ = Named(new QSpinBox(Body()), IDC_SPIN);
     spin_->setRange(0, 255);
     spin_->setWrapping(true);
@@ -120,6 +130,7 @@ void McuDdcDialog::Run(std::function<void()> handler, int total)
         QSignalBlocker block(spin_);
         spin_->setValue(logic_.Controls().Value(IDC_SPIN));
         if (focus && focus->isEnabled()) focus->setFocus();
+        if (std::exchange(pointTyped_, false)) Run([this] { logic_.OnPointChange(); }, 1);
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The thin QDialog of CMcuDDC (dialog 1021): controls named "id<control>", texts from the
 // string tables, every handler's requests on the dialog's runner. Typing in edit 1141 and the
-// spin 1169 read the point; its closing, however it comes, starts the 318's scanning once.
+// spin 1169 read the point; edit 1141 takes keys while a job runs, and the number it shows
+// then is read when the job ends. Its closing, however it comes, starts the 318's scanning once.
 
 #include "server/tools/CMcuDDC.h"
 #include "server/tools/ToolDialog.h"
@@ -22,4 +23,5 @@ private:
     CMcuDDC& logic_;
     QSpinBox* spin_ = nullptr;
     QProgressBar* bar_ = nullptr;
+    bool pointTyped_ = false;   // edit 1141 typed in while a job ran
 };

@@ -6,9 +6,9 @@
 
 #include <QApplication>
 
-void QtDialogHost::ShowMessage(int stringId, std::vector<std::string> args)
+void QtDialogHost::ShowMessage(int stringId, std::vector<std::string> args, MessageIcon icon)
 {
-    messages_.Show(QString::fromStdString(FormatMessage(strings_.Get(stringId), args)));
+    messages_.Show(QString::fromStdString(FormatMessage(strings_.Get(stringId), args)), icon == MessageIcon::Error);
 }
 
 void QtDialogHost::Beep()

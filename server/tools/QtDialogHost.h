@@ -24,7 +24,8 @@ public:
 
     void Register(int dialogId, DialogFactory factory) { factories_[dialogId] = std::move(factory); }
 
-    void ShowMessage(int stringId, std::vector<std::string> args = {}) override;
+    void ShowMessage(int stringId, std::vector<std::string> args = {},
+                     MessageIcon icon = MessageIcon::Information) override;
     void Beep() override;
     bool RunDialog(DialogLogic& logic) override;
     std::string OpenFileName(std::string_view filter) override;

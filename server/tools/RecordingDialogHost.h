@@ -1,5 +1,5 @@
 #pragma once
-// RecordingDialogHost: the DialogHost of tests. It keeps the messages (id and arguments) and
+// RecordingDialogHost: the DialogHost of tests. It keeps the messages (id, arguments, icon) and
 // beeps, counts the modal waits (run at once), answers each sub-dialog with the function set
 // for its dialog id (none: Cancel) and each file chooser with the next name set in advance
 // (none left: cancelled).
@@ -19,12 +19,14 @@ public:
     struct Message {
         int id;
         std::vector<std::string> args;
+        MessageIcon icon = MessageIcon::Information;
         bool operator==(const Message&) const = default;
     };
 
-    void ShowMessage(int stringId, std::vector<std::string> args = {}) override
+    void ShowMessage(int stringId, std::vector<std::string> args = {},
+                     MessageIcon icon = MessageIcon::Information) override
     {
-        messages.push_back({stringId, std::move(args)});
+        messages.push_back({stringId, std::move(args), icon});
     }
     void Beep() override { ++beeps; }
     // The answer set for the logic's dialog id (it may edit the logic's controls first);

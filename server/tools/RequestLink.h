@@ -6,6 +6,9 @@
 // thread has answered or given up, so a dialog calls it from its RequestRunner's worker. A
 // paused link thread serves no mailbox: nobody pauses it around these requests.
 // EngineRequestLink forwards to the shell's engine; tests use ScriptedLink.
+//
+// Work on a RequestRunner can be cancelled between two requests; the three calls after
+// Transact are how it sees that. Plain links are never cancelled and keep nothing.
 
 #include "protocol/ControllerRequest.h"
 #include "server/app/AppEngine.h"
@@ -19,6 +22,14 @@ public:
     virtual ~RequestLink() = default;
     virtual int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
                          std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) = 0;
+    // True once the work was cancelled: every further request fails at once.
+    virtual bool Cancelled() const { return false; }
+    // A step that must still reach the device when the work is cancelled (a reader's scanning
+    // turned back on): `request` ([n][DID][CTL][data] of `len` + 1 bytes) goes out once after
+    // the work ends cancelled, unless dropped before. Kept again under `key`, it replaces the
+    // step kept before.
+    virtual void KeepForCancel(int /*key*/, std::span<const std::uint8_t> /*request*/, std::size_t /*len*/) {}
+    virtual void DropForCancel(int /*key*/) {}
 };
 
 class EngineRequestLink final : public RequestLink {

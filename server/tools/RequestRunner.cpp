@@ -1,5 +1,7 @@
 #include "server/tools/RequestRunner.h"
 
+#include <algorithm>
+
 // One host call the worker waits for. Shared with the posted work, which may outlive the
 // runner when it never ran before the runner's end.
 struct RequestRunner::Pending {
@@ -41,6 +43,7 @@ bool RequestRunner::Start(std::function<void()> job, int total, Callbacks callba
     worker_ = std::thread([this, job = std::move(job)] {
         { std::lock_guard l(mutex_); }   // workerId_ is set
         job();
+        link_.SendCancelSteps();
         {
             std::lock_guard l(mutex_);
             busy_ = false;
@@ -155,10 +158,10 @@ int RequestRunner::RunnerLink::Transact(std::size_t len, std::span<std::uint8_t,
     return result;
 }
 
-void RequestRunner::RunnerHost::ShowMessage(int stringId, std::vector<std::string> args)
+void RequestRunner::RunnerHost::ShowMessage(int stringId, std::vector<std::string> args, MessageIcon icon)
 {
-    if (!r_.OnWorker()) return inner_.ShowMessage(stringId, std::move(args));
-    r_.OnUi([&] { inner_.ShowMessage(stringId, std::move(args)); });
+    if (!r_.OnWorker()) return inner_.ShowMessage(stringId, std::move(args), icon);
+    r_.OnUi([&] { inner_.ShowMessage(stringId, std::move(args), icon); });
 }
 
 void RequestRunner::RunnerHost::Beep()
@@ -203,4 +206,37 @@ bool RequestRunner::RunnerHost::WaitModal(const std::function<bool()>& wait)
 {
     if (!r_.OnWorker()) return inner_.WaitModal(wait);
     return wait();
+}
+
+void RequestRunner::RunnerLink::KeepForCancel(int key, std::span<const std::uint8_t> request, std::size_t len)
+{
+    if (!r_.OnWorker()) return;
+    Kept k{key, {}, len};
+    std::copy_n(request.begin(), std::min(request.size(), k.request.size()), k.request.begin());
+    std::lock_guard lock(r_.mutex_);
+    const auto it = std::find_if(kept_.begin(), kept_.end(), [key](const Kept& e) { return e.key == key; });
+    if (it != kept_.end())
+        *it = k;
+    else
+        kept_.push_back(k);
+}
+
+void RequestRunner::RunnerLink::DropForCancel(int key)
+{
+    std::lock_guard lock(r_.mutex_);
+    std::erase_if(kept_, [key](const Kept& e) { return e.key == key; });
+}
+
+void RequestRunner::RunnerLink::SendCancelSteps()
+{
+    std::vector<Kept> steps;
+    {
+        std::lock_guard lock(r_.mutex_);
+        steps.swap(kept_);
+        if (!r_.cancelled_) return;   // a job that ended by itself did its own
+    }
+    for (Kept& k : steps) {
+        std::array<std::uint8_t, REQUEST_BUFFER_SIZE> reply{};
+        inner_.Transact(k.len, k.request, reply);
+    }
 }

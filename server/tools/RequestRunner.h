@@ -11,19 +11,23 @@
 // straight through.
 //
 // The dialog takes no input while a job runs. Cancel() stops a job between two requests;
-// Shutdown() (the dialog's end, also on SIGTERM's orderly way out) cancels, lets the worker
-// finish its current request and joins it, before the dialog goes and before the engine's
-// Stop. Progress and the end are posted to the user-interface thread and never reach a runner
-// that is gone.
+// when the job has ended cancelled, the steps it kept for that (RequestLink::KeepForCancel,
+// such as a reader's scanning turned back on) go out, one request each, in the order kept,
+// before the job counts as ended. Shutdown() (the dialog's end, also on SIGTERM's orderly way
+// out) cancels, lets the worker finish its current request (and the kept steps) and joins
+// it, before the dialog goes and before the engine's Stop. Progress and the end are posted to
+// the user-interface thread and never reach a runner that is gone.
 
 #include "server/tools/DialogHost.h"
 #include "server/tools/RequestLink.h"
 
+#include <array>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // Runs posted work on the user-interface thread, in order (QtUiQueue: the Qt event loop).
 class UiQueue {
@@ -65,15 +69,27 @@ private:
         explicit RunnerLink(RequestRunner& r, RequestLink& inner) : r_(r), inner_(inner) {}
         int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
                      std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override;
+        // On the worker (a handler run on the user-interface thread is never cancelled, keeps nothing).
+        bool Cancelled() const override { return r_.OnWorker() && r_.Cancelled(); }
+        void KeepForCancel(int key, std::span<const std::uint8_t> request, std::size_t len) override;
+        void DropForCancel(int key) override;
+        // Worker: after a cancelled job, the kept steps through the real link.
+        void SendCancelSteps();
 
     private:
+        struct Kept {
+            int key;
+            std::array<std::uint8_t, REQUEST_BUFFER_SIZE> request;
+            std::size_t len;
+        };
         RequestRunner& r_;
         RequestLink& inner_;
+        std::vector<Kept> kept_;   // under r_.mutex_
     };
     class RunnerHost final : public DialogHost {
     public:
         explicit RunnerHost(RequestRunner& r, DialogHost& inner) : r_(r), inner_(inner) {}
-        void ShowMessage(int stringId, std::vector<std::string> args) override;
+        void ShowMessage(int stringId, std::vector<std::string> args, MessageIcon icon) override;
         void Beep() override;
         bool RunDialog(DialogLogic& logic) override;
         std::string OpenFileName(std::string_view filter) override;

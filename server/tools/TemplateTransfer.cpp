@@ -96,6 +96,7 @@ void TemplateTransfer::Append(char c)
 void TemplateTransfer::ModuleFailed()
 {
     guard_.Clear();
+    if (req_.Cancelled()) return;   // refused after a cancel: no failure of the reader
     host_.ShowMessage(IDS_COMM_ERROR);
     Line("Delete DataBase Failed !");
 }
@@ -125,6 +126,7 @@ void TemplateTransfer::SetScanning(std::uint8_t node, bool stop)
     const std::uint8_t d[] = {static_cast<std::uint8_t>(stop ? 1 : 0)};
     for (int i = 0; i < SCANNING_ATTEMPTS; ++i)
         if (req_.Send(node, CMD_FP_SET_SCANNING, d).Came()) return;
+    if (req_.Cancelled()) return;
     host_.ShowMessage(IDS_COMM_ERROR);
     Line("Cann't Stop Fingerprint !");
 }
@@ -196,12 +198,31 @@ Fp1Result TemplateTransfer::ReadFp1Template(std::uint8_t node, int index, std::s
 
 void TemplateTransfer::BeginSifUpload(std::uint8_t node)
 {
+    KeepFinish(TemplateModule::Sif, node);
     if (SendSifCommand(node, SifSetMode('0'))) ShowReaderText(node, SIF_TEXT_TIME, "Database Upload!");
 }
 
 void TemplateTransfer::FinishSif(std::uint8_t node)
 {
     if (SendSifCommand(node, SifSetMode('1'))) ShowReaderText(node, SIF_DONE_TIME, SIF_DONE_TEXT);
+    Finished(node);
+}
+
+void TemplateTransfer::KeepFinish(TemplateModule m, std::uint8_t node)
+{
+    static constexpr std::uint8_t SCANNING_ON[] = {0};
+    if (m == TemplateModule::Fp1) req_.KeepForCancel(node, node, CMD_FP_SET_SCANNING, SCANNING_ON);
+    if (m == TemplateModule::Sif) req_.KeepForCancel(node, node, CMD_FP_MODULE, SifSetMode('1'));
+}
+
+void TemplateTransfer::Finished(std::uint8_t node)
+{
+    if (!req_.Cancelled()) req_.DropForCancel(node);
+}
+
+void TemplateTransfer::Wait(std::chrono::milliseconds d)
+{
+    if (!req_.Cancelled()) sleeper_.Sleep(d);
 }
 
 void TemplateTransfer::Prepare(TemplateModule m, std::uint8_t node)
@@ -209,12 +230,12 @@ void TemplateTransfer::Prepare(TemplateModule m, std::uint8_t node)
     switch (m) {
     case TemplateModule::Fpd:
         req_.Send(node, CMD_FP_MODULE, FpdPrepareDownload());
-        sleeper_.Sleep(200ms);
+        Wait(200ms);
         req_.Send(node, CMD_FP_MODULE, FpdPrepare());
         break;
     case TemplateModule::Fp1:
         SetScanning(node, true);
-        sleeper_.Sleep(1000ms);
+        Wait(1000ms);
         break;
     case TemplateModule::Sif:
         if (SendSifCommand(node, SifSetMode('0'))) ShowReaderText(node, SIF_TEXT_TIME, "Update Database!");
@@ -228,11 +249,12 @@ void TemplateTransfer::Finish(TemplateModule m, std::uint8_t node)
     case TemplateModule::Fpd: break;
     case TemplateModule::Fp1:
         SetScanning(node, false);
-        sleeper_.Sleep(1000ms);
+        Wait(1000ms);
         SetScanning(node, false);
         break;
-    case TemplateModule::Sif: FinishSif(node); break;
+    case TemplateModule::Sif: FinishSif(node); return;
     }
+    Finished(node);
 }
 
 // ---- download ----
@@ -246,7 +268,7 @@ bool TemplateTransfer::WriteAttempt(TemplateModule m, std::uint8_t node, int ind
     }
     if (m == TemplateModule::Sif) return true;
 
-    sleeper_.Sleep(2000ms);
+    Wait(2000ms);
     TemplateRecord back(TemplateModule::Fpd);
     std::fill(back.Bytes().begin(), back.Bytes().end(), 0);
     for (int k = 0; k < TEMPLATE_CHUNKS; ++k) {
@@ -284,10 +306,12 @@ void TemplateTransfer::Download(TemplateModule m, const std::vector<std::uint8_t
     bool fileFailed = false;
     progress_.Progress(0, total);
     for (std::uint8_t node : nodes) {
+        if (req_.Cancelled()) break;
         file.clear();
         file.seekg(0);
+        KeepFinish(m, node);
         Prepare(m, node);
-        for (std::size_t i = 0; i < records && !aborted; ++i) {
+        for (std::size_t i = 0; i < records && !aborted && !req_.Cancelled(); ++i) {
             TemplateRecord rec(m);
             errno = 0;
             if (!file.read(reinterpret_cast<char*>(rec.Bytes().data()), static_cast<std::streamsize>(size))) {
@@ -300,7 +324,8 @@ void TemplateTransfer::Download(TemplateModule m, const std::vector<std::uint8_t
             if (zeroAlias || (index >= 2 * scope.userFrom && index <= 2 * scope.userTo + 1)) {
                 Line(TemplateIndexText("Index ", node, zeroAlias ? 0 : index / 2, index % 2 + 1));
                 bool ok = false;
-                for (int a = 0; a < DOWNLOAD_ATTEMPTS && !ok; ++a) ok = WriteAttempt(m, node, index, rec);
+                for (int a = 0; a < DOWNLOAD_ATTEMPTS && !ok && !req_.Cancelled(); ++a)
+                    ok = WriteAttempt(m, node, index, rec);
                 if (!ok) aborted = true;
             }
             progress_.Progress(++done, total);
@@ -309,7 +334,7 @@ void TemplateTransfer::Download(TemplateModule m, const std::vector<std::uint8_t
     }
     progress_.Progress(total, total);
     guard_.Clear();
-    if (fileFailed) return;
+    if (fileFailed || req_.Cancelled()) return;
     if (aborted)
         host_.ShowMessage(IDS_COMM_ERROR);
     else
@@ -347,8 +372,9 @@ void TemplateTransfer::Upload(TemplateModule m, const TemplateScope& scope, cons
     ClearOnExit end(guard_);
     guard_.Set();
     if (m == TemplateModule::Fp1) {
+        KeepFinish(m, node);
         SetScanning(node, true);
-        sleeper_.Sleep(1000ms);
+        Wait(1000ms);
     }
     const int first = 2 * scope.userFrom;
     const int last = 2 * scope.userTo + 1;
@@ -357,17 +383,17 @@ void TemplateTransfer::Upload(TemplateModule m, const TemplateScope& scope, cons
     bool aborted = false;
     bool fileFailed = false;
     progress_.Progress(0, total);
-    for (int index = first; index <= last; ++index) {
+    for (int index = first; index <= last && !req_.Cancelled(); ++index) {
         TemplateRecord rec(m);
         Line(TemplateIndexText("Index ", node, index / 2, index % 2 + 1));
         Fp1Result got = Fp1Result::Failed;
-        for (int a = 0; a < UPLOAD_ATTEMPTS && got == Fp1Result::Failed; ++a) {
+        for (int a = 0; a < UPLOAD_ATTEMPTS && got == Fp1Result::Failed && !req_.Cancelled(); ++a) {
             Append(' ');
             got = ReadAttempt(m, node, index, rec);
         }
         progress_.Progress(index - first + 1, total);
         if (got == Fp1Result::Failed) {
-            aborted = true;
+            aborted = !req_.Cancelled();   // refused after a cancel: no failure of the reader
             break;
         }
         if (got == Fp1Result::None) continue;
@@ -381,6 +407,7 @@ void TemplateTransfer::Upload(TemplateModule m, const TemplateScope& scope, cons
     // The records read so far are kept, also after a communication failure.
     if (!fileFailed && !file.Commit()) fileFailed = true;
     guard_.Clear();
+    if (req_.Cancelled()) return;   // the kept finish step goes out from the runner
     if (fileFailed)
         FileError(path, file.Error());
     else if (aborted)
@@ -392,7 +419,8 @@ void TemplateTransfer::Upload(TemplateModule m, const TemplateScope& scope, cons
     }
     if (m == TemplateModule::Fp1) {
         SetScanning(node, false);
-        sleeper_.Sleep(1000ms);
+        Wait(1000ms);
+        Finished(node);
     }
     if (m == TemplateModule::Sif) FinishSif(node);
 }
@@ -422,6 +450,7 @@ bool TemplateTransfer::DeleteOnNode(TemplateModule m, std::uint8_t node, const T
         }
         return true;
     case TemplateModule::Fp1: {
+        KeepFinish(m, node);
         SetScanning(node, true);
         char text[48];
         std::snprintf(text, sizeof text, "Delete Fingerprint Data : %03d", node);
@@ -430,7 +459,7 @@ bool TemplateTransfer::DeleteOnNode(TemplateModule m, std::uint8_t node, const T
         if (WholeRange(scope)) {
             answered = DeleteFp1Template(node, -1) != DeleteResult::NoReply;
         } else {
-            for (int user = scope.userFrom; user <= scope.userTo && answered; ++user) {
+            for (int user = scope.userFrom; user <= scope.userTo && answered && !req_.Cancelled(); ++user) {
                 std::snprintf(text, sizeof text, "Delete User : %04d", user);
                 Line(text);
                 DeleteStep(2);
@@ -442,6 +471,7 @@ bool TemplateTransfer::DeleteOnNode(TemplateModule m, std::uint8_t node, const T
             }
         }
         SetScanning(node, false);
+        Finished(node);
         return answered;
     }
     case TemplateModule::Sif:
@@ -468,11 +498,11 @@ void TemplateTransfer::Delete(TemplateModule m, const std::vector<std::uint8_t>&
     deleteTotal_ = static_cast<int>(nodes.size()) * std::max(perNode, 0);
     deleteDone_ = 0;
     progress_.Progress(0, deleteTotal_);
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
+    for (std::size_t i = 0; i < nodes.size() && !req_.Cancelled(); ++i) {
         DeleteOnNode(m, nodes[i], scope);
         deleteDone_ = static_cast<int>(i + 1) * std::max(perNode, 0);
         progress_.Progress(deleteDone_, deleteTotal_);
     }
-    Line("Delete Completed !");
+    if (!req_.Cancelled()) Line("Delete Completed !");
     guard_.Clear();
 }

@@ -8,6 +8,11 @@
 //
 // The mailboxes-only flag is held by a MailboxesOnlyGuard: set once the file is open (delete:
 // at the start), cleared where a module routine fails, and on every way out.
+//
+// Cancelled on its runner, a command stops at the next request and shows nothing more; before
+// it changes a reader's state it keeps that reader's finish step with the link (FP1: scanning
+// on; SIF: mode '1'), which the runner sends after a cancel, and drops it once its own finish
+// step went out.
 
 #include "server/engine/ShareBlock.h"
 #include "server/road/LinkSleeper.h"
@@ -16,6 +21,7 @@
 #include "server/tools/TemplateRecords.h"
 #include "server/tools/ToolRequest.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -78,6 +84,12 @@ public:
 private:
     void Prepare(TemplateModule m, std::uint8_t node);
     void Finish(TemplateModule m, std::uint8_t node);
+    // The reader's finish step kept for a cancel, and dropped after its own (unless cancelled:
+    // then its own may not have gone out).
+    void KeepFinish(TemplateModule m, std::uint8_t node);
+    void Finished(std::uint8_t node);
+    // A fixed wait, skipped once cancelled.
+    void Wait(std::chrono::milliseconds d);
     bool WriteAttempt(TemplateModule m, std::uint8_t node, int index, const TemplateRecord& rec);
     Fp1Result ReadAttempt(TemplateModule m, std::uint8_t node, int index, TemplateRecord& rec);
     bool DeleteOnNode(TemplateModule m, std::uint8_t node, const TemplateScope& scope);

@@ -13,6 +13,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 int ControlId(const QWidget* w)
@@ -80,10 +82,14 @@ void ToolDialog::PushControl(QWidget* w, const ControlState& c)
     w->setEnabled(c.enabled);
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         const QString t = QString::fromStdString(c.text);
-        if (e->text() != t) e->setText(t);
+        if (e->text() != t && !typedWhileBusy_.contains(e)) e->setText(t);
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         QSignalBlocker block(combo);
-        if (!c.items.empty() && combo->count() != static_cast<int>(c.items.size())) {
+        // By content: a new list of the same length must not keep the old texts.
+        bool same = combo->count() == static_cast<int>(c.items.size());
+        for (int i = 0; same && i < combo->count(); ++i)
+            same = combo->itemText(i).toStdString() == c.items[static_cast<std::size_t>(i)];
+        if (!same) {
             combo->clear();
             for (const auto& item : c.items) combo->addItem(QString::fromStdString(item));
         }
@@ -139,7 +145,20 @@ void ToolDialog::RunRequests(std::function<void()> handler, int total, std::func
     PullControls();
     after_ = std::move(after);
     running_ = true;
-    body_->setEnabled(false);
+    if (keepInput_.empty()) {
+        body_->setEnabled(false);
+    } else {
+        // Everything but the kept edits (and what holds them) takes no input.
+        auto kept = [this](const QWidget* w) {
+            return std::any_of(keepInput_.begin(), keepInput_.end(),
+                               [w](const QLineEdit* e) { return e == w || w->isAncestorOf(e) || e->isAncestorOf(w); });
+        };
+        for (QWidget* w : body_->findChildren<QWidget*>())
+            if (w->isEnabled() && !kept(w)) {
+                w->setEnabled(false);
+                disabledForJob_.emplace_back(w);
+            }
+    }
     progress_->setRange(0, total > 0 ? total : 0);
     progress_->setValue(0);
     progress_->show();
@@ -156,8 +175,19 @@ void ToolDialog::Finish()
     progress_->hide();
     cancel_->hide();
     body_->setEnabled(true);
+    for (const QPointer<QWidget>& w : std::exchange(disabledForJob_, {}))
+        if (w) w->setEnabled(true);
     PushControls();
+    typedWhileBusy_.clear();
     if (auto after = std::exchange(after_, {})) after();
+}
+
+void ToolDialog::KeepInputWhileBusy(QLineEdit* edit)
+{
+    keepInput_.push_back(edit);
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] {
+        if (running_) typedWhileBusy_.insert(edit);
+    });
 }
 
 void ToolDialog::reject()

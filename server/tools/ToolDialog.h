@@ -6,9 +6,9 @@
 // logic before it (line edits: text; check boxes and radios: checked; combo boxes: index and
 // entries; time edits: minutes after midnight; labels and buttons the logic sets: text; all: enabled).
 //
-// RunRequests runs a handler on the dialog's RequestRunner: the body takes no input, the
-// progress bar counts the requests, the cancel button (and Escape, and closing) stops the job
-// between two requests. The dialog's end shuts the runner down (the current request finishes,
+// RunRequests runs a handler on the dialog's RequestRunner: the body takes no input (but for
+// the edits given to KeepInputWhileBusy), the progress bar counts the requests, the cancel
+// button (and Escape, and closing) stops the job between two requests. The dialog's end shuts the runner down (the current request finishes,
 // the worker is joined) before the dialog and its logic go. A combo box's handler is connected
 // to QComboBox::activated, so a selection made by code runs none.
 
@@ -18,10 +18,14 @@
 #include "server/tools/RequestRunner.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
+#include <set>
 #include <string_view>
+#include <vector>
 
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QWidget;
@@ -47,6 +51,9 @@ public:
     RequestRunner& Runner() { return runner_; }
     // Busy: cancels the job (the dialog stays); else closes.
     void reject() override;
+    // `edit` keeps taking keys while a job runs, and what is typed meanwhile stays: the job's
+    // end does not put the logic's text over it (the subclass decides what the keys start).
+    void KeepInputWhileBusy(QLineEdit* edit);
 
 protected:
     QWidget* Body() const { return body_; }
@@ -78,4 +85,7 @@ private:
     QPushButton* cancel_ = nullptr;
     std::function<void()> after_;
     bool running_ = false;
+    std::vector<QLineEdit*> keepInput_;
+    std::set<QLineEdit*> typedWhileBusy_;
+    std::vector<QPointer<QWidget>> disabledForJob_;
 };

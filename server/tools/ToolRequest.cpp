@@ -32,14 +32,26 @@ ToolReply ToolRequester::SendDirect(std::uint8_t node, std::uint8_t cmd, std::sp
     return Transact(false, node, cmd, data);
 }
 
+std::size_t ToolRequester::Build(bool relayed, std::uint8_t node, std::uint8_t cmd, std::span<const std::uint8_t> data,
+                                 std::array<std::uint8_t, REQUEST_BUFFER_SIZE>& request) const
+{
+    return relayed ? MakeRelayedRequest(request.data(), request.size(), outerDid_, node, cmd, data.data(), data.size())
+                   : MakeRequest(request.data(), request.size(), node, cmd, data.data(), data.size());
+}
+
+void ToolRequester::KeepForCancel(int key, std::uint8_t node, std::uint8_t cmd, std::span<const std::uint8_t> data) const
+{
+    std::array<std::uint8_t, REQUEST_BUFFER_SIZE> request{};
+    const std::size_t n = Build(RelayedNow(), node, cmd, data, request);
+    if (n != 0) link_.KeepForCancel(key, std::span(request).first(n), n - 1);
+}
+
 ToolReply ToolRequester::Transact(bool relayed, std::uint8_t node, std::uint8_t cmd,
                                   std::span<const std::uint8_t> data) const
 {
     std::array<std::uint8_t, REQUEST_BUFFER_SIZE> request{};
     std::array<std::uint8_t, REQUEST_BUFFER_SIZE> reply{};
-    const std::size_t n = relayed
-        ? MakeRelayedRequest(request.data(), request.size(), outerDid_, node, cmd, data.data(), data.size())
-        : MakeRequest(request.data(), request.size(), node, cmd, data.data(), data.size());
+    const std::size_t n = Build(relayed, node, cmd, data, request);
     if (n == 0) return {};
     const int came = link_.Transact(n - 1, request, reply);
     return ToolReply(reply, came != 0, relayed);

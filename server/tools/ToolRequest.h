@@ -67,8 +67,16 @@ public:
     // Always direct (network controllers themselves).
     ToolReply SendDirect(std::uint8_t node, std::uint8_t cmd, std::span<const std::uint8_t> data = {}) const;
     bool RelayedNow() const;
+    // The request Send would make now, sent once if the work is cancelled before DropForCancel
+    // (RequestLink::KeepForCancel); `key` names it.
+    void KeepForCancel(int key, std::uint8_t node, std::uint8_t cmd, std::span<const std::uint8_t> data = {}) const;
+    void DropForCancel(int key) const { link_.DropForCancel(key); }
+    bool Cancelled() const { return link_.Cancelled(); }
 
 private:
+    // [n][DID][CTL][data] into `request`; its size with the length byte, 0 when it does not fit.
+    std::size_t Build(bool relayed, std::uint8_t node, std::uint8_t cmd, std::span<const std::uint8_t> data,
+                      std::array<std::uint8_t, REQUEST_BUFFER_SIZE>& request) const;
     ToolReply Transact(bool relayed, std::uint8_t node, std::uint8_t cmd, std::span<const std::uint8_t> data) const;
     RequestLink& link_;
     FormSource networkForm_;

@@ -65,7 +65,9 @@ TEST(CPasswordNames, APrefixOfAnotherAccountsNameIsRefused)
         p.OnInitDialog();
         p.Controls().SetText(IDC_NAME_EDIT, c.typed);
         EXPECT_EQ(p.StoreAccount(), c.stored ? 1 : 0) << c.typed;
-        EXPECT_EQ(host.MessageIds(), c.stored ? std::vector<int>{} : std::vector<int>{IDS_USER_NAME_EXISTS}) << c.typed;
+        using Shown = std::vector<RecordingDialogHost::Message>;
+        const Shown refused{{IDS_USER_NAME_EXISTS, {}, MessageIcon::Error}};   // the stop icon
+        EXPECT_EQ(host.messages, c.stored ? Shown{} : refused) << c.typed;
         EXPECT_EQ(p.Accounts().Name(3), c.stored ? std::string_view(c.typed) : "gate") << c.typed;
     }
 }

@@ -202,6 +202,7 @@ private slots:
             Choose(account, 2);
             QCOMPARE(r.messages.shown.size(), 1);
             QCOMPARE(r.messages.shown[0], QString("用戶名稱已經存在了"));
+            QCOMPARE(r.messages.errorIcons, QList<bool>{true});   // the stop icon
             QCOMPARE(account->currentIndex(), 1);
             QCOMPARE(Find<QLineEdit>(dlg, IDC_NAME_EDIT)->text(), QString("kandrilowa"));
         }

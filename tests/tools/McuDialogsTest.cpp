@@ -13,6 +13,7 @@
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
 #include "tests/tools/McuTestSupport.h"
+#include "tests/tools/GateLink.h"
 #include "tests/tools/QtPump.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,50 @@ TEST_F(DialogFixture, IoDialogReadsAsTypedAndStartsTheScanOnceWhenClosed)
     ASSERT_TRUE(PumpUntil([&] { return !dlg.isVisible(); }));
     EXPECT_TRUE(script.Done());
     EXPECT_TRUE(logic.Destroyed());
+}
+
+// Keys typed while a point read is on the line are all kept: the read that follows is of the
+// number the field shows, and a Write sends that number.
+TEST_F(DialogFixture, IoDialogKeepsKeysTypedDuringAReadAndReadsTheNumberShown)
+{
+    using namespace mcuddc;
+    toolstest::GateLink gate(script, true);
+    CMcuDDC logic(gate, host, {9, 1, 100}, sleeper);
+    const std::string name = "A4 6A AA F9 00 00 00 00 00 00 00 00 00 00 00 00";
+    auto record = [&](const char* point) {
+        return std::string("00 00 ") + point + " 00 00 00 00 00 00 00 " + name +
+               " 00 00 00 00 00 00 00 00 40 00 00 00 00 00";
+    };
+    script.Expect("04 09 22 01 00", Reply(9, 0x03, record("00")));
+    McuDdcDialog dlg(logic, strings, nullptr);
+    dlg.show();
+    auto* point = Find<QLineEdit>(dlg, IDC_POINT);
+    auto idle = [&] { return script.Done() && !dlg.Busy() && Find<QPushButton>(dlg, IDC_WRITE)->isEnabled(); };
+    ASSERT_TRUE(PumpUntil(idle));
+
+    point->setFocus();
+    point->selectAll();
+    gate.Shut();
+    script.Expect("04 09 22 01 01", Reply(9, 0x03, record("00")));
+    QTest::keyClicks(point, "1");
+    ASSERT_TRUE(PumpUntil([&] { return gate.Held() == 1; }));
+    QTest::keyClicks(point, "23");   // while point 1 is being read
+    EXPECT_EQ(point->text(), "123");
+    EXPECT_FALSE(Find<QPushButton>(dlg, IDC_WRITE)->isEnabled());
+    script.Expect("04 09 22 01 7B", Reply(9, 0x03, record("00")));
+    gate.Open();
+    ASSERT_TRUE(PumpUntil(idle));
+    EXPECT_EQ(point->text(), "123");
+    EXPECT_EQ(script.log.back(), "04 09 22 01 7B");
+
+    script.Expect("02 09 30")
+        .Expect("2C 09 42 01 7B " + record("7B"), Ack(9))
+        .Expect("04 09 22 01 7B", Reply(9, 0x03, record("7B")))
+        .Expect("02 09 2F");
+    QTest::mouseClick(Find<QPushButton>(dlg, IDC_WRITE), Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil(idle));
+    EXPECT_TRUE(messages.shown.isEmpty());
+    script.Expect("02 09 2F");
 }
 
 // The network-controller commands and the door-controller sheet open their dialogs through the

@@ -10,6 +10,7 @@
 #include "tests/app/AppFakes.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/TestEnv.h"
+#include "tests/tools/GateLink.h"
 #include "tests/tools/McuTestSupport.h"
 #include "tests/tools/QtPump.h"
 
@@ -21,48 +22,11 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <condition_variable>
-#include <mutex>
-
 using mcutest::Reply;
 using testsupport::ScriptedLink;
+using toolstest::GateLink;
 
 namespace {
-
-// Holds every request until Open(); counts those that arrived.
-class GateLink final : public RequestLink {
-public:
-    explicit GateLink(RequestLink& inner) : inner_(inner) {}
-    int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
-                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
-    {
-        std::unique_lock lock(mutex_);
-        ++arrived_;
-        cv_.wait(lock, [this] { return open_; });
-        lock.unlock();
-        return inner_.Transact(len, request, reply);
-    }
-    void Open()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        cv_.notify_all();
-    }
-    int Arrived() const
-    {
-        std::lock_guard lock(mutex_);
-        return arrived_;
-    }
-
-private:
-    RequestLink& inner_;
-    mutable std::mutex mutex_;
-    std::condition_variable cv_;
-    bool open_ = false;
-    int arrived_ = 0;
-};
 
 struct NodeOnlineDialogFixture : ::testing::Test {
     NodeOnlineDialogFixture()

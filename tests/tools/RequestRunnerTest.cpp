@@ -7,60 +7,23 @@
 #include "server/tools/RecordingDialogHost.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/WaitFor.h"
+#include "tests/tools/PumpedQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <deque>
 
 using namespace std::chrono_literals;
 using testsupport::ScriptedLink;
 using testsupport::WaitFor;
+using toolstest::PumpedQueue;
 
 namespace {
-
-// The test thread plays the user-interface thread: it runs what was posted when it pumps.
-class PumpedQueue final : public UiQueue {
-public:
-    void Post(std::function<void()> work) override
-    {
-        std::lock_guard lock(mutex_);
-        work_.push_back(std::move(work));
-    }
-    // Runs what is posted until `until` holds; false when it did not within the limit.
-    template <class Pred>
-    bool PumpUntil(Pred until, std::chrono::milliseconds limit = 5s)
-    {
-        return WaitFor(
-            [&] {
-                RunPosted();
-                return until();
-            },
-            limit);
-    }
-    void RunPosted()
-    {
-        for (;;) {
-            std::function<void()> w;
-            {
-                std::lock_guard lock(mutex_);
-                if (work_.empty()) return;
-                w = std::move(work_.front());
-                work_.pop_front();
-            }
-            w();
-        }
-    }
-
-private:
-    std::mutex mutex_;
-    std::deque<std::function<void()>> work_;
-};
 
 // A host that notes on which thread each box was shown.
 class ThreadHost final : public DialogHost {
 public:
-    void ShowMessage(int id, std::vector<std::string>) override
+    void ShowMessage(int id, std::vector<std::string>, MessageIcon) override
     {
         shown.push_back(id);
         threads.push_back(std::this_thread::get_id());
@@ -142,6 +105,45 @@ TEST(RequestRunner, CancelStopsBetweenRequestsAndSilencesTheHost)
     EXPECT_EQ(link.log.size(), 1u);   // nothing sent after the cancel
     EXPECT_EQ(results, (std::vector<int>{1, 0, 0}));
     EXPECT_TRUE(host.messages.empty());
+}
+
+// The steps a job keeps for a cancel go out after it ended cancelled, once each in the order
+// first kept (kept again: the later request); a job that ends by itself sends none of them.
+TEST(RequestRunner, StepsKeptForACancelGoOutOnlyAfterOne)
+{
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        ScriptedLink link;
+        link.Expect("02 01 1C", "04 01 03");
+        if (cancel)
+            link.Expect("02 02 2F").Expect("02 03 6B");
+        else
+            link.Expect("02 01 1C", "04 01 03");
+        PumpedQueue ui;
+        RecordingDialogHost host;
+        RequestRunner runner(ui, link, host);
+        bool finished = false;
+        runner.Start(
+            [&] {
+                const std::uint8_t first[] = {2, 2, 0x2E}, again[] = {2, 2, 0x2F}, other[] = {2, 3, 0x6B},
+                                   dropped[] = {2, 4, 0x6B};
+                runner.Link().KeepForCancel(2, first, 2);
+                runner.Link().KeepForCancel(3, other, 2);
+                runner.Link().KeepForCancel(4, dropped, 2);
+                runner.Link().KeepForCancel(2, again, 2);
+                runner.Link().DropForCancel(4);
+                auto req = Request(1);
+                std::array<std::uint8_t, REQUEST_BUFFER_SIZE> reply{};
+                runner.Link().Transact(2, req, reply);
+                if (cancel) runner.Cancel();
+                EXPECT_EQ(runner.Link().Cancelled(), cancel);
+                runner.Link().Transact(2, req, reply);   // refused after the cancel
+            },
+            0, {nullptr, [&] { finished = true; }});
+        ASSERT_TRUE(ui.PumpUntil([&] { return finished; }));
+        EXPECT_TRUE(link.Done());
+        EXPECT_EQ(link.log.size(), cancel ? 3u : 2u);
+    }
 }
 
 TEST(RequestRunner, ShutdownAnswersAHostCallNobodyRunsAndJoins)

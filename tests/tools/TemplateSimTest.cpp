@@ -1,6 +1,7 @@
 // The template transfers against the simulated readers: in process, each module's upload from
 // one reader and download into another giving equal stores, the simulator's faults; and once
-// through the real engine and serial road on a pty, with no poll while the transfer runs.
+// through the real engine and serial road on a pty, with no poll while the transfer runs, and
+// cancelled there on the dialog's runner.
 
 #include "server/tools/CDlgEdit624.h"
 #include "server/tools/TemplateTransfer.h"
@@ -15,8 +16,10 @@
 #include "sim/SimLine.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
+#include "tests/tools/PumpedQueue.h"
 #include "tests/tools/RecordingSleeper.h"
 #include "tests/tools/SimNodesLink.h"
+#include "tests/tools/SioRequestLink.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +248,91 @@ TEST(TemplateSimPty, UploadAndDownloadThroughTheEngineWithoutPolls)
     EXPECT_GT(link.flagged, 10);
     const int pollsAfter = a->Snapshot().polls;
     EXPECT_TRUE(testsupport::WaitFor([&] { return a->Snapshot().polls > pollsAfter; }, 10s));
+
+    EXPECT_EQ(sio->Stop(), 1);
+    sio->CloseLink();
+    sio.reset();
+    sim.Stop();
+}
+
+// Cancelled on the dialog's runner through the engine on a pty: the FP1 reader scans again, the
+// SIF reader is back in mode '1' (here cancelled before its upload file is chosen), each after
+// one request more than the transfer had sent.
+TEST(TemplateSimPty, CancelledTransfersLeaveTheReadersScanning)
+{
+    testsupport::TestEnv env;   // first: outlives the engine's thread
+    SimLine sim;
+    auto fp1 = std::make_shared<SimFpReader>(3, 117, 8);
+    auto sif = std::make_shared<SimFpReader>(4, 117, 17);
+    sim.Attach(fp1);
+    sim.Attach(sif);
+    sim.Start();
+    auto sio = StartSioOnLine(env, sim.SlavePath(), NET_FORM_5XX_6XXE);
+    ASSERT_TRUE(sio);
+    ShareBlock& share = *sio->Share();
+    share.nodeType[3] = 8;
+    share.nodeType[4] = 17;
+    for (int n : {3, 4}) share.pollNode[n] = 1;
+
+    // Cancels the runner while request number `at` is on the line.
+    struct CancellingLink final : RequestLink {
+        explicit CancellingLink(CMcuSio& s) : sio(s) {}
+        int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                     std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
+        {
+            if (++sent == at && cancel) cancel();
+            return sio.Transact(len, request, reply);
+        }
+        SioLink sio;
+        std::function<void()> cancel;
+        std::atomic<int> sent{0};
+        int at = 0;
+    } link(*sio);
+    RecordingDialogHost host;
+    toolstest::RecordingSleeper sleeper;
+    CDlgEdit624 dlg(link, host, share, env.DataDir().string(), &sleeper);
+    dlg.OnInitDialog();
+    dlg.SetTemplateServices([&](bool on) { sio->SetMailboxesOnly(on); }, nullptr);
+
+    struct Case {
+        const char* name;
+        int node;
+        void (CDlgEdit624::*command)();
+        std::string file;
+        int cancelAt;   // FP1: scanning stop, delete, count, the first piece; SIF: mode '0', its text
+    };
+    const Case cases[] = {
+        {"fp1 download", 3, &CDlgEdit624::OnDownloadTemplates, std::string(TEMPLATE_DATA_DIR) + "/three.FP1", 4},
+        {"sif upload", 4, &CDlgEdit624::OnUploadTemplates, (env.DataDir() / "up.SIF").string(), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg.Controls().SetValue(IDC_624_NODE_CHOICE, c.node);
+        dlg.OnRead();
+        ASSERT_EQ(dlg.CurrentNode(), c.node);
+        ASSERT_TRUE(host.messages.empty());
+        dlg.Controls().SetNumber(IDC_624_USER_FROM, 0);
+        dlg.Controls().SetNumber(IDC_624_USER_TO, 1);
+        host.nextFileNames = {c.file};
+        toolstest::PumpedQueue ui;
+        RequestRunner runner(ui, link, host);
+        dlg.Route(runner.Link(), runner.Host());
+        link.sent = 0;
+        link.at = c.cancelAt;
+        link.cancel = [&] { runner.Cancel(); };
+        bool finished = false;
+        runner.Start([&] { (dlg.*c.command)(); }, 0, {nullptr, [&] { finished = true; }});
+        ASSERT_TRUE(ui.PumpUntil([&] { return finished; }, 20s));
+        EXPECT_EQ(link.sent.load(), c.cancelAt + 1);
+        EXPECT_TRUE(host.messages.empty());
+        const auto& reader = c.node == 3 ? fp1 : sif;
+        reader->WithTemplates([&](SimTemplateModule& t) {
+            EXPECT_TRUE(t.Scanning());
+            EXPECT_EQ(t.Mode(), '1');
+        });
+        dlg.Route(link, host);
+        link.cancel = nullptr;
+    }
 
     EXPECT_EQ(sio->Stop(), 1);
     sio->CloseLink();

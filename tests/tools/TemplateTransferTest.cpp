@@ -12,6 +12,7 @@
 #include "server/tools/ToolStrings.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/TestEnv.h"
+#include "tests/tools/PumpedQueue.h"
 #include "tests/tools/RecordingSleeper.h"
 #include "tests/tools/ToolTestReplies.h"
 
@@ -47,6 +48,7 @@ public:
                  std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
     {
         flagAt.push_back(flag);
+        if (during && flagAt.size() == duringRequest) during();
         return script.Transact(len, request, reply);
     }
     void Switch(bool on)
@@ -58,6 +60,9 @@ public:
     bool flag = false;
     int switches = 0;
     std::vector<bool> flagAt;
+    // Run while request number `duringRequest` (from 1) is on the line.
+    std::function<void()> during;
+    std::size_t duringRequest = 0;
 };
 
 struct Recorder final : TemplateProgress {
@@ -479,4 +484,106 @@ TEST_F(UploadTest, ExitPathsLeaveTheFlagCleared)
     dlg->OnDeleteTemplates();
     EXPECT_TRUE(r.link.script.Done());
     EXPECT_FALSE(r.link.flag);
+}
+
+// A transfer cancelled on the dialog's runner (Escape, closing the dialog) while a request is on
+// the line: that request ends, no other of the transfer follows, and the runner sends the
+// finish step of the reader in hand once (FP1 scanning back on, SIF mode '1'); readers done
+// before it or not reached get nothing.
+TEST(TemplateTransfer, CancelSendsTheFinishStepOfTheReaderInHand)
+{
+    enum class Command { Download, Upload, Delete };
+    struct Case {
+        const char* name;
+        int type;
+        Command command;
+        const char* fixture;     // the file downloaded
+        std::size_t cancelDuring;
+        std::function<void(ScriptedLink&, const std::vector<std::uint8_t>& file)> script;
+    };
+    const auto finishFp1 = [](ScriptedLink& s) { s.Expect(Req(1, CMD_FP_SET_SCANNING, {0}), Ack(1)); };
+    const auto finishSif = [](ScriptedLink& s) { s.Expect(Req(1, CMD_FP_MODULE, SifSetMode('1')), SifGood(1)); };
+    const Case cases[] = {
+        {"fp1 download to two readers, in the first piece", 8, Command::Download, "three.FP1", 4,
+         [&](ScriptedLink& s, const std::vector<std::uint8_t>& file) {
+             s.Expect(Req(1, CMD_FP_SET_SCANNING, {1}), Ack(1));
+             s.Expect(Req(1, CMD_FP_MODULE, Fp1Delete(9999)), Ack(1));
+             s.Expect(Req(1, CMD_FP_MODULE, ::Fp1Count()), Fp1Count(1, 0));
+             const Fp1TemplateImage img = MakeFp1TemplateImage(
+                 std::span<const std::uint8_t, FP1_TEMPLATE_SIZE>(file.data() + 4, FP1_TEMPLATE_SIZE));
+             s.Expect(Req(1, CMD_FP_WRITE_TEMPLATE, Fp1PieceWrite(0, std::span(img).first(200))), Ack(1));
+             finishFp1(s);   // and nothing to reader 2
+         }},
+        {"sif download, in the second chunk", 17, Command::Download, "three.SIF", 4,
+         [&](ScriptedLink& s, const std::vector<std::uint8_t>& file) {
+             s.Expect(Req(1, CMD_FP_MODULE, SifSetMode('0')), SifGood(1));
+             s.Expect(Req(1, CMD_FP_SHOW_TEXT, ShowText("Update Database!", 1500)), Ack(1));
+             for (int k = 0; k < 2; ++k)
+                 s.Expect(Req(1, CMD_FP_WRITE_TEMPLATE, ChunkWrite(9999, k, RecordAt(file, 772, 0).subspan(4 + 192 * k, 192))),
+                          Ack(1));
+             finishSif(s);
+         }},
+        {"fpd download, in its prepare step: no finish step", 5, Command::Download, "three.fpd", 1,
+         [&](ScriptedLink& s, const std::vector<std::uint8_t>&) { s.Expect(Req(1, CMD_FP_MODULE, FpdPrepareDownload()), Ack(1)); }},
+        {"fp1 upload, in the first piece read: no record half read", 8, Command::Upload, nullptr, 3,
+         [&](ScriptedLink& s, const std::vector<std::uint8_t>&) {
+             s.Expect(Req(1, CMD_FP_SET_SCANNING, {1}), Ack(1));
+             std::vector<std::uint8_t> q(19, 0);
+             q[3] = 1, q[10] = 1, q[18] = 9;   // a template at index 0
+             s.Expect(Req(1, CMD_FP_MODULE, Fp1Query(0)), Reply(1, RSP_DATA, q));
+             s.Expect(Req(1, CMD_FP_READ_TEMPLATE, Fp1FirstPieceRead(9999)), Reply(1, RSP_DATA, std::vector<std::uint8_t>(201, 7)));
+             finishFp1(s);
+         }},
+        {"sif upload, before its file is chosen", 17, Command::Upload, nullptr, 2,
+         [&](ScriptedLink& s, const std::vector<std::uint8_t>&) {
+             s.Expect(Req(1, CMD_FP_MODULE, SifSetMode('0')), SifGood(1));
+             s.Expect(Req(1, CMD_FP_SHOW_TEXT, ShowText("Database Upload!", 1500)), Ack(1));
+             finishSif(s);   // no chooser, no text after it
+         }},
+        {"fp1 delete, in the first delete", 8, Command::Delete, nullptr, 2,
+         [&](ScriptedLink& s, const std::vector<std::uint8_t>&) {
+             s.Expect(Req(1, CMD_FP_SET_SCANNING, {1}), Ack(1));
+             s.Expect(Req(1, CMD_FP_MODULE, Fp1Delete(1)), Ack(1));
+             finishFp1(s);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r;
+        r.Reader(1, c.type);
+        r.Reader(2, c.type);
+        std::filesystem::create_directories(r.env.DataDir());
+        CDlgEdit624 dlg(r.link, r.host, *r.share, r.env.DataDir().string(), &r.sleeper);
+        dlg.OnInitDialog();
+        dlg.SetTemplateServices([&](bool on) { r.link.Switch(on); }, &r.progress);
+        dlg.Controls().SetNumber(IDC_624_USER_FROM, 0);
+        dlg.Controls().SetNumber(IDC_624_USER_TO, 1);
+        dlg.Controls().SetChecked(IDC_624_SCOPE_SINGLE, false);   // every reader of the type
+        toolstest::PumpedQueue ui;
+        RequestRunner runner(ui, r.link, r.host);
+        dlg.Route(runner.Link(), runner.Host());
+        r.link.during = [&] { runner.Cancel(); };
+        r.link.duringRequest = c.cancelDuring;
+        const auto file = c.fixture ? Slurp(Fixture(c.fixture)) : std::vector<std::uint8_t>();
+        c.script(r.link.script, file);
+        r.host.nextFileNames.push_back(c.fixture ? Fixture(c.fixture).string() : (r.env.DataDir() / "up").string());
+        bool finished = false;
+        runner.Start(
+            [&] {
+                switch (c.command) {
+                case Command::Download: dlg.OnDownloadTemplates(); break;
+                case Command::Upload: dlg.OnUploadTemplates(); break;
+                case Command::Delete: dlg.OnDeleteTemplates(); break;
+                }
+            },
+            0, {nullptr, [&] { finished = true; }});
+        ASSERT_TRUE(ui.PumpUntil([&] { return finished; }));
+        EXPECT_TRUE(r.link.script.Done()) << r.link.script.Remaining() << " left";
+        EXPECT_TRUE(r.host.messages.empty());
+        EXPECT_FALSE(r.link.flag);
+        const auto uploaded = r.env.DataDir() / "up.FP1";
+        if (std::filesystem::exists(uploaded)) {
+            EXPECT_EQ(std::filesystem::file_size(uploaded), 0u);
+        }
+    }
 }

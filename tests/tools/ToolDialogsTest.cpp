@@ -132,6 +132,18 @@ struct ToolsEngine final : AppEngine {
     bool UpdateDutyFile(const MessageRecord&) override { return false; }
 };
 
+// A dialog with one combo (control 1) that the test fills through the logic.
+struct ComboLogic final : DialogLogic {
+    using DialogLogic::DialogLogic;
+    int DialogId() const override { return 1; }
+};
+struct ComboDialog final : ToolDialog {
+    ComboDialog(ComboLogic& logic, const AppStrings& strings) : ToolDialog(logic, strings, nullptr)
+    {
+        Named(new QComboBox(Body()), 1);
+    }
+};
+
 } // namespace
 
 class ToolDialogsTest : public QObject {
@@ -243,6 +255,37 @@ private slots:
         QCOMPARE(Find<QLabel>(&dlg, IDC_624_STATUS)->text(), QString("Delete Completed !"));
         QVERIFY(!flag);
         QCOMPARE(flagOn.load(), 1);
+    }
+
+    // A new list of entries shows as given, whether or not its length changed.
+    void comboIsRefilledByContent()
+    {
+        ScriptedLink link;
+        RecordingDialogHost host;
+        ComboLogic logic(link, host);
+        ComboDialog dlg(logic, strings);
+        auto* combo = Find<QComboBox>(&dlg, 1);
+        auto entries = [&] {
+            QStringList l;
+            for (int i = 0; i < combo->count(); ++i) l << combo->itemText(i);
+            return l;
+        };
+        struct Step {
+            std::vector<std::string> items;
+            int selected;
+            QStringList shown;
+        };
+        const Step steps[] = {{{"01:TAP", "02:RCU"}, 1, {"01:TAP", "02:RCU"}},
+                              {{"05:TAP", "07:RCU"}, 0, {"05:TAP", "07:RCU"}},   // same length
+                              {{"05:TAP"}, 0, {"05:TAP"}},
+                              {{}, -1, {}}};
+        for (const Step& s : steps) {
+            logic.Controls().SetItems(1, s.items);
+            logic.Controls().SetValue(1, s.selected);
+            dlg.PushControls();
+            QCOMPARE(entries(), s.shown);
+            QCOMPARE(combo->currentIndex(), s.selected);
+        }
     }
 
     void dayChoiceRunsItsHandlerOnlyOnTheUsersSelection()
