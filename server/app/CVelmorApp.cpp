@@ -94,6 +94,10 @@ int CVelmorApp::InitInstance(std::string_view commandLine)
     if (!s_.window->OpenDocument(document_)) return Stop(BitmapFailureMessage(document_.string()));
     steps_ = 13;
 
+    // A first start asks for the login as the window comes up, before the engine starts: its
+    // Login.dat and its record's day file are those of the data folder already.
+    s_.login->SetMessageFolder(settings_.dataFolder);
+    s_.login->SetDataFolder(settings_.dataFolder);
     s_.window->ShowMainWindow(settings_.windowRect.empty());
     steps_ = 14;
 
@@ -101,8 +105,6 @@ int CVelmorApp::InitInstance(std::string_view commandLine)
     s_.engine->RunLinkThread();
     steps_ = 15;
 
-    s_.login->SetMessageFolder(settings_.dataFolder);
-    s_.login->SetDataFolder(settings_.dataFolder);
     s_.login->LoadAccounts();
     steps_ = 16;
 

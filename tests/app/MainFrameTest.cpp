@@ -195,9 +195,6 @@ class MainFrameTest : public QObject {
             profile.WriteString("Files", "UserMap", "VelmorShare.map");
             profile.WriteString("Files", "Access", "Access.dat");
             WriteBmp(data / "Server.bmp", 2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF});
-            // The program finds Login.dat in its current folder, the data folder, at this point.
-            login.SetDataFolder(data.string());
-            login.SetMessageFolder(data.string());
             login.SetDialog(&dialog);
             ServerShell::Deps d;
             d.app = &app;
@@ -216,10 +213,11 @@ class MainFrameTest : public QObject {
             app.ExitInstance();
         }
         CMainFrame& Frame() { return *shell->Frame(); }
-        std::vector<int> RecordCodes() const
+        // The codes of the records in the message files of `folder` (the data folder).
+        std::vector<int> RecordCodes(const fs::path& folder = {}) const
         {
             std::vector<int> codes;
-            for (const auto& e : fs::directory_iterator(env.DataDir())) {
+            for (const auto& e : fs::directory_iterator(folder.empty() ? env.DataDir() : folder)) {
                 if (e.path().extension() != ".msg") continue;
                 std::ifstream in(e.path(), std::ios::binary);
                 const std::string f((std::istreambuf_iterator<char>(in)), {});
@@ -477,6 +475,10 @@ private slots:
     void firstStartAsksForTheLoginBeforeTheLinkAndKeepsTheNormalPlacement()
     {
         StartRig r;
+        const fs::path backup = r.env.Root() / "backup";
+        fs::create_directories(backup);
+        r.profile.WriteInt("Files", "CHECK_BACKUP", 1);
+        r.profile.WriteString("Files", "BACKUP_PATH", backup.string());
         LoginSeen seen;
         AnswerLogin(r, seen, "kandrilowa");
         QCOMPARE(r.app.InitInstance(""), 1);
@@ -498,7 +500,10 @@ private slots:
         f.UpdateCommandStates();
         QVERIFY(f.Action(ID_SERIAL_PORT)->isEnabled());
         QVERIFY(!f.Action(ID_APP_EXIT)->isEnabled());
+        // The login record of the first start, before the engine and its folders were up, is
+        // in the data folder's day file and in its backup copy.
         QCOMPARE(r.RecordCodes(), std::vector<int>({20}));
+        QCOMPARE(r.RecordCodes(backup), std::vector<int>({20}));
 
         // The normal rectangle is kept, not the maximised one; the window was not minimised.
         r.shell->DestroyMainWindow();
