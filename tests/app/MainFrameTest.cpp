@@ -277,9 +277,9 @@ private slots:
         QCOMPARE(menus[2]->text(), QString("檢視(&V)"));
         QCOMPARE(menus[3]->text(), QString("說明(&H)"));
         const auto settings = menus[1]->menu()->actions();
-        QCOMPARE(settings.size(), 10);
+        QCOMPARE(settings.size(), 11);
         QCOMPARE(settings[0]->text(), QString("串列通訊埠(&P)"));
-        QCOMPARE(settings[9]->text(), QString("[&I] 訊息檔匯入"));
+        QCOMPARE(settings[10]->text(), QString("[&I] 訊息檔匯入"));
         QCOMPARE(settings[0]->statusTip(), QString("選擇RS-232(COM:X)"));
         QCOMPARE(settings[0]->toolTip(), QString("選RS-232"));
         const auto file = menus[0]->menu()->actions();
@@ -382,6 +382,31 @@ private slots:
         r.dialogsHandle = false;
         r.frame->OnCommand(ID_NETWORK_PLAN);
         QCOMPARE(r.messages.shown, QStringList({"此功能尚未提供"}));
+    }
+
+    // The network-reader editor's only way in: the Settings menu, after the 318 commands, at the
+    // settings level in every network form but 1.
+    void networkReaderEditorIsInTheSettingsMenu()
+    {
+        Rig r;
+        const auto settings = r.frame->menuBar()->actions()[1]->menu()->actions();
+        const auto at = settings.indexOf(r.frame->Action(ID_316_PARAMETERS));
+        QCOMPARE(at, settings.indexOf(r.frame->Action(ID_EDIT_IO_POINTS)) + 1);
+        QCOMPARE(settings[at]->text(), QString("316參數設定"));
+        QCOMPARE(settings[at]->statusTip(), QString("316參數設定"));
+        struct Case {
+            int level, form;
+            bool on;
+        };
+        for (const Case c : {Case{63, 0, true}, Case{63, 2, true}, Case{63, 1, false}, Case{9, 0, false}}) {
+            r.login.level = c.level;
+            r.engine.form = c.form;
+            r.frame->UpdateCommandStates();
+            QCOMPARE(settings[at]->isEnabled(), c.on);
+            r.dialogCommands.clear();
+            settings[at]->trigger();
+            QCOMPARE(r.dialogCommands, c.on ? std::vector<int>{ID_316_PARAMETERS} : std::vector<int>{});
+        }
     }
 
     // The picture and print commands ask the injected choosers; nothing modal appears.
