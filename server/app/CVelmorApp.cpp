@@ -80,6 +80,7 @@ int CVelmorApp::InitInstance(std::string_view commandLine)
     LanguageLoad lang = LoadLanguage(settings_.dataFolder, s_.platform->Language(), settings_.language);
     if (lang.failed) s_.platform->ShowMessage(LanguageFailureMessage(lang.failed->first, lang.failed->second));
     strings_ = AppStrings(std::move(lang.table));
+    languageFile_ = lang.loaded;
     steps_ = 11;
 
     LinkClockState& clock = s_.engine->ClockState();
@@ -140,6 +141,7 @@ int CVelmorApp::ExitInstance()
         socketsUp_ = false;
     }
     strings_ = AppStrings();
+    languageFile_.clear();
     if (s_.child) s_.child->Reap();
     if (s_.instance) s_.instance->Release();
     return failed_ ? 1 : 0;

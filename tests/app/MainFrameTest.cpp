@@ -10,6 +10,7 @@
 #include "server/app/login/CXTTrayIconEx.h"
 #include "server/app/CVelmorDoc.h"
 #include "server/app/CVelmorView.h"
+#include "server/app/FilePicker.h"
 #include "server/engine/LinkMode.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/TestEnv.h"
@@ -17,6 +18,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -586,6 +590,53 @@ private slots:
         // Still on the screen: not saved as minimised.
         r.shell->DestroyMainWindow();
         QCOMPARE(r.profile.GetInt("Window Pos", "Icon", -1), 0);
+    }
+
+    // Qt's own file chooser speaks the language the start-up chose, while the filter keeps the
+    // system's own text; the shell takes Qt's texts with it when it goes.
+    void qtFileChooserSpeaksTheProgramsLanguage()
+    {
+        struct Case {
+            const char* name;
+            SystemLanguage language;
+            QString lookIn, cancel;
+        };
+        const std::vector<Case> cases = {
+            {"built-in", {LANG_CHINESE, SUBLANG_CHINESE_TRADITIONAL}, "尋找於：", "取消"},
+            {"Chinese_sim.dll", {LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED}, "查找范围：", "取消"},
+            {"Danish.dll", {LANG_DANISH, SUBLANG_DEFAULT}, "Kig i:", "Annuller"},
+            {"Hungarian.dll", {LANG_HUNGARIAN, SUBLANG_DEFAULT}, "Keresés itt:", "Mégse"},
+            {"English.dll", {LANG_ENGLISH, SUBLANG_DEFAULT}, "Look in:", "Cancel"},
+        };
+        for (const Case& c : cases) {
+            qInfo() << c.name;
+            StartRig r;
+            r.profile.WriteString("Window Pos", "Rect", "0010 0010 0810 0610");
+            r.platform.language = c.language;
+            fs::create_directories(r.env.DataDir() / "Language");
+            for (const char* file : {"English.dll", "Chinese_sim.dll", "Danish.dll", "Hungarian.dll"})
+                fs::copy_file(fs::path(PELOX_RES_DIR) / "Language" / file, r.env.DataDir() / "Language" / file);
+            LoginSeen seen;
+            AnswerLogin(r, seen, "kandrilowa");
+            QCOMPARE(r.app.InitInstance(""), 1);
+            QTRY_VERIFY(r.login.LoggedIn());
+            seen.stop = true;
+            QString lookIn, cancel, filter;
+            QTimer::singleShot(0, &r.Frame(), [&] {
+                auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(d);
+                lookIn = d->findChild<QLabel*>("lookInLabel")->text();
+                cancel = d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->text();
+                filter = d->findChild<QComboBox*>("fileTypeCombo")->currentText();
+                d->reject();
+            });
+            QtFilePicker picker;
+            QVERIFY(picker.OpenFileName(&r.Frame(), "Message File(*.msg)").isEmpty());
+            QCOMPARE(lookIn, c.lookIn);
+            QCOMPARE(cancel, c.cancel);
+            QCOMPARE(filter, QString("Message File(*.msg)"));
+        }
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Look in:"));
     }
 
     void statusBarGoesBackToItsIdleTextAfterAMenu()
