@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -661,10 +662,25 @@ private slots:
     void secondStartBringsTheWindowUpThroughTheDirectory()
     {
         Rig r(true);
+        const auto dialogs = [&r] { return std::count(r.log.calls.begin(), r.log.calls.end(), "login.dialog"); };
+        // Offscreen a minimised window is on the screen, which asks for the login by itself
+        // as soon as the window system shows it (whenever a loaded machine gets to that): that
+        // login is cancelled, so the server sits minimised with nobody logged in.
+        r.login.acceptDialog = false;
         r.frame->showMinimized();
-        QTRY_VERIFY(r.login.Hidden());
+        QTRY_COMPARE(dialogs(), 1);
+        QVERIFY(QTest::qWaitForWindowExposed(r.frame.get()));
+        QTRY_VERIFY(r.frame->isMinimized());
+        QCoreApplication::processEvents();
+        QVERIFY(r.login.Hidden());
+        QVERIFY(!r.login.LoggedIn());
+        QCOMPARE(dialogs(), 1);
+        // A second start's restore through the directory asks again, and the login is had.
+        r.login.acceptDialog = true;
         QVERIFY(platform::PostToWindowTitled("537Server", {platform::WM_PELOX_ACTIVATE, 0, 0}));
         QTRY_VERIFY(r.login.LoggedIn());
+        QCOMPARE(dialogs(), 2);
+        QCOMPARE(r.login.records, std::vector<std::uint8_t>({20}));
         QVERIFY(!(r.frame->windowState() & Qt::WindowMinimized));
     }
 
