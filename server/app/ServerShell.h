@@ -44,7 +44,7 @@ private:
     Deps d_;
     CVelmorDoc doc_;
     std::unique_ptr<CMainFrame> frame_;
-    QTranslator qtTexts_;   // Qt's own texts in the program's language, for as long as the shell
+    QTranslator qtTexts_;   // Qt's own texts in the program's language, installed while the shell lives
 };
 
 // The system's start-up services with the shell's message boxes.

@@ -95,7 +95,9 @@ int CMcuSio::OpenLink()
         if (modemName_.empty()) {
             profile_.WriteString(COMM, "Port", TCPIP_ONLY_PORT);
             linkMode_.store(LINK_TCPIP_ONLY);
-            if (!missed.empty()) SayPortMissed(missed + "no port opened: TCP/IP only (Comm/Port is now COM7)");
+            if (!missed.empty())
+                SayPortMissed(missed + "no port opened: TCP/IP only (Comm/Port is now " +
+                              std::string(TCPIP_ONLY_PORT) + ")");
         } else {
             linkMode_.store(LINK_MODEM);
             if (!missed.empty()) SayPortMissed(missed + "no port opened: the modem " + modemName_ + " is used");
