@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 using namespace appfakes;
@@ -623,14 +624,19 @@ private slots:
             QTRY_VERIFY(r.login.LoggedIn());
             seen.stop = true;
             QString lookIn, cancel, filter;
-            QTimer::singleShot(0, &r.Frame(), [&] {
+            // Read and closed once it is up (the chooser's own loop runs the watch).
+            std::function<void()> readAndClose = [&] {
                 auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                QVERIFY(d);
+                if (!d) {
+                    QTimer::singleShot(10, &r.Frame(), readAndClose);
+                    return;
+                }
                 lookIn = d->findChild<QLabel*>("lookInLabel")->text();
                 cancel = d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->text();
                 filter = d->findChild<QComboBox*>("fileTypeCombo")->currentText();
                 d->reject();
-            });
+            };
+            QTimer::singleShot(0, &r.Frame(), readAndClose);
             QtFilePicker picker;
             QVERIFY(picker.OpenFileName(&r.Frame(), "Message File(*.msg)").isEmpty());
             QCOMPARE(lookIn, c.lookIn);
