@@ -3,6 +3,7 @@
 #include "platform/RuntimeDir.h"
 #include "platform/detail/UniqueFd.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -82,16 +83,22 @@ bool SerialDevice::IsAvailable(std::string_view comName)
 bool SerialDevice::Open(std::string_view comName)
 {
     Close();
+    // The system's reason, taken where the step failed (closing the descriptor keeps it).
+    const auto failed = [this](int error) {
+        openError_ = error;
+        return false;
+    };
     const auto path = ResolvePath(comName);
-    if (path.empty()) return false;
+    if (path.empty()) return failed(ENOENT);
     detail::UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.Valid() || !::isatty(fd.Get())) return false;
+    if (!fd.Valid()) return failed(errno);
+    if (!::isatty(fd.Get())) return failed(ENOTTY);
     // TIOCEXCL does not stop root, so the flock on the device's inode is what makes the open
     // exclusive; it is per open file description, so it holds within this process too.
-    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return false;
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return failed(errno);
 
     termios t{};
-    if (::tcgetattr(fd.Get(), &t) != 0) return false;
+    if (::tcgetattr(fd.Get(), &t) != 0) return failed(errno);
     ::cfmakeraw(&t);
     t.c_cflag &= ~(CSTOPB | PARENB | PARODD | CRTSCTS);
     t.c_cflag |= CLOCAL | CREAD | CS8;
@@ -100,17 +107,19 @@ bool SerialDevice::Open(std::string_view comName)
     t.c_cc[VTIME] = 0;
     ::cfsetispeed(&t, B9600);
     ::cfsetospeed(&t, B9600);
-    if (::tcsetattr(fd.Get(), TCSANOW, &t) != 0) return false;
-    if (::ioctl(fd.Get(), TIOCEXCL) != 0) return false;
+    if (::tcsetattr(fd.Get(), TCSANOW, &t) != 0) return failed(errno);
+    if (::ioctl(fd.Get(), TIOCEXCL) != 0) return failed(errno);
 
     detail::UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake.Valid()) {
+        const int error = errno;
         ::ioctl(fd.Get(), TIOCNXCL);
-        return false;
+        return failed(error);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     fd_ = fd.Release();
     wakeFd_ = wake.Release();
+    openError_ = 0;
     marks_ = false;
     resetDecoder_ = true;
     closing_ = false;

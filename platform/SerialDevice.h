@@ -63,6 +63,9 @@ public:
     // Opens the port exclusively, raw, 9600 baud 8N1, no flow control. False on failure
     // (missing, not a tty, or held by another holder); the object then stays closed.
     bool Open(std::string_view comName);
+    // Why the last Open failed: the system's error number (EWOULDBLOCK: held by another
+    // holder, ENOTTY: not a serial device, ENOENT: no such port); 0 after an Open that worked.
+    int OpenError() const { return openError_; }
     bool IsOpen() const { return fd_ >= 0; }
     void Close();
 
@@ -104,6 +107,7 @@ private:
 
     int fd_ = -1;       // the tty, flock'ed LOCK_EX for as long as it is open
     int wakeFd_ = -1;   // eventfd: Purge, Interrupt and Close wake a blocked Read
+    int openError_ = 0;
     std::atomic<std::uint64_t> lineErrors_{0};
 
     // Guards the fields below. Each Read has a generation; an abort names the generation it

@@ -7,6 +7,7 @@ packages=(
   libgtest-dev
   qt6-base-dev
   qt6-qpa-plugins
+  qt6-translations-l10n
   libfreexl-dev
   fonts-wqy-microhei
   xvfb xauth

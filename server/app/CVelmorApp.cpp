@@ -84,6 +84,7 @@ int CVelmorApp::InitInstance(std::string_view commandLine)
     LanguageLoad lang = LoadLanguage(settings_.dataFolder, s_.platform->Language(), settings_.language);
     if (lang.failed) s_.platform->ShowMessage(LanguageFailureMessage(lang.failed->first, lang.failed->second));
     strings_ = AppStrings(std::move(lang.table));
+    languageFile_ = lang.loaded;
     steps_ = 11;
 
     LinkClockState& clock = s_.engine->ClockState();
@@ -98,6 +99,10 @@ int CVelmorApp::InitInstance(std::string_view commandLine)
     if (!s_.window->OpenDocument(document_)) return Stop(BitmapFailureMessage(document_.string()));
     steps_ = 13;
 
+    // A first start asks for the login as the window comes up, before the engine starts: its
+    // Login.dat and its record's day file are those of the data folder already.
+    s_.login->SetMessageFolder(settings_.dataFolder);
+    s_.login->SetDataFolder(settings_.dataFolder);
     s_.window->ShowMainWindow(settings_.windowRect.empty());
     steps_ = 14;
 
@@ -105,8 +110,6 @@ int CVelmorApp::InitInstance(std::string_view commandLine)
     s_.engine->RunLinkThread();
     steps_ = 15;
 
-    s_.login->SetMessageFolder(settings_.dataFolder);
-    s_.login->SetDataFolder(settings_.dataFolder);
     s_.login->LoadAccounts();
     steps_ = 16;
 
@@ -142,6 +145,7 @@ int CVelmorApp::ExitInstance()
         socketsUp_ = false;
     }
     strings_ = AppStrings();
+    languageFile_.clear();
     if (s_.child) s_.child->Reap();
     if (s_.instance) s_.instance->Release();
     return failed_ ? 1 : 0;

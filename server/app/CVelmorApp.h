@@ -143,6 +143,8 @@ public:
 
     // What the rest of the program reads.
     const AppStrings& Strings() const { return strings_; }
+    // The language file the strings came from; empty: the built-in texts.
+    const std::filesystem::path& LanguageFile() const { return languageFile_; }
     const AccessLevels& Access() const { return access_; }
     void SetAccess(const AccessLevels& a) { access_ = a; }
     const AppSettings& Settings() const { return settings_; }
@@ -156,6 +158,7 @@ private:
     Services s_;
     AppSettings settings_;
     AppStrings strings_;
+    std::filesystem::path languageFile_;
     AccessLevels access_ = DefaultAccessLevels();
     std::filesystem::path document_;
     bool socketsUp_ = false;

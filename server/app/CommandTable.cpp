@@ -21,8 +21,9 @@ using E = EnableRule;
 // records, so they need the settings level like every other settings command; the plan
 // files sit in the File menu (so that they can be reached at all) and need the settings
 // level too: a load replaces what the network plan dialog edits, and a save could otherwise
-// be pointed at any file by anyone; ID_CHANGE_PASSWORD needs an operator who logged in, so
-// nobody at the idle window can rewrite the accounts.
+// be pointed at any file by anyone; the network-reader editor (ID_316_PARAMETERS) has its
+// place in the Settings menu after the 318 commands, for the same reason; ID_CHANGE_PASSWORD
+// needs an operator who logged in, so nobody at the idle window can rewrite the accounts.
 constexpr std::array<CommandInfo, 33> kCommands = {{
     {ID_SERIAL_PORT, "ID_SERIAL_PORT", S | T, E::SettingsLevel, A::Dialog},
     {ID_NETWORK_PLAN, "ID_NETWORK_PLAN", S | T, E::SettingsLevel, A::Dialog},
@@ -34,7 +35,7 @@ constexpr std::array<CommandInfo, 33> kCommands = {{
     {ID_RDB_SETTINGS, "ID_RDB_SETTINGS", S | T, E::RdbSettings, A::Dialog},
     {ID_LOGIN_AGAIN, "ID_LOGIN_AGAIN", H | T, E::Always, A::LoginAgain},
     {ID_CHANGE_PASSWORD, "ID_CHANGE_PASSWORD", H, E::OperatorLoggedIn, A::Dialog},
-    {ID_316_PARAMETERS, "ID_316_PARAMETERS", PLACE_NONE, E::Not316Form1Settings, A::Dialog},
+    {ID_316_PARAMETERS, "ID_316_PARAMETERS", S, E::Not316Form1Settings, A::Dialog},
     {ID_CONNECTION_VIEW, "ID_CONNECTION_VIEW", R | T, E::ConnectionViewLevel, A::Dialog},
     {ID_CALL_TIME, "ID_CALL_TIME", PLACE_NONE, E::Always, A::None},
     {ID_OPERATION_RIGHTS, "ID_OPERATION_RIGHTS", H, E::RightsLevel, A::Dialog},
@@ -60,9 +61,10 @@ constexpr std::array<CommandInfo, 33> kCommands = {{
 }};
 
 constexpr std::array<int, 4> kFileMenu = {ID_SAVE_NETWORK_PLAN, ID_LOAD_NETWORK_PLAN, 0, ID_APP_EXIT};
-constexpr std::array<int, 10> kSettingsMenu = {
-    ID_SERIAL_PORT,       ID_NETWORK_PLAN,   ID_537E_NODES_ON_318, ID_318_NODE_ID,       ID_PAUSE_RCU_SCAN,
-    ID_RCU_NODE_SETTINGS, ID_EDIT_IO_POINTS, ID_RDB_SETTINGS,      ID_ATTENDANCE_METHOD, ID_IMPORT_MESSAGE_FILE};
+constexpr std::array<int, 11> kSettingsMenu = {
+    ID_SERIAL_PORT,       ID_NETWORK_PLAN,   ID_537E_NODES_ON_318, ID_318_NODE_ID,  ID_PAUSE_RCU_SCAN,
+    ID_RCU_NODE_SETTINGS, ID_EDIT_IO_POINTS, ID_316_PARAMETERS,    ID_RDB_SETTINGS, ID_ATTENDANCE_METHOD,
+    ID_IMPORT_MESSAGE_FILE};
 constexpr std::array<int, 2> kViewMenu = {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR};
 constexpr std::array<int, 4> kHelpMenu = {ID_APP_ABOUT, ID_LOGIN_AGAIN, ID_CHANGE_PASSWORD, ID_OPERATION_RIGHTS};
 constexpr std::array<MenuLayout, 4> kMainMenu = {{

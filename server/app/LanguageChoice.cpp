@@ -91,6 +91,16 @@ LanguageLoad LoadLanguage(std::string_view dataFolder, SystemLanguage system, st
     return out;
 }
 
+std::string QtTextsLocale(const fs::path& loaded)
+{
+    if (loaded.empty()) return "zh_TW";
+    const std::string name = Lower(loaded.filename().string());
+    if (name == "chinese_sim.dll") return "zh_CN";
+    if (name == "danish.dll") return "da";
+    if (name == "hungarian.dll") return "hu";
+    return {};
+}
+
 std::string LanguageFailureMessage(const std::string& first, const std::string& second)
 {
     return "Can't open: " + first + " and " + second + ", Used default Language !";

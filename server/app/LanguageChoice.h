@@ -64,5 +64,11 @@ struct LanguageLoad {
 // dataFolder / "Language". User-interface thread.
 LanguageLoad LoadLanguage(std::string_view dataFolder, SystemLanguage system, std::string_view configured);
 
+// The locale of Qt's own texts (the file and print choosers, the standard buttons) for the
+// language file the start-up loaded, by its name without case (`loaded` empty: the built-in
+// Traditional Chinese): "zh_TW", "zh_CN", "da", "hu"; empty for English and any other file,
+// which keep Qt's own English.
+std::string QtTextsLocale(const std::filesystem::path& loaded);
+
 // The start-up's message when both files failed.
 std::string LanguageFailureMessage(const std::string& first, const std::string& second);

@@ -3,7 +3,9 @@
 #include "server/app/CAboutDlg.h"
 #include "server/app/login/CXTTrayIconEx.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QScreen>
 
 ServerShell::~ServerShell()
@@ -13,6 +15,12 @@ ServerShell::~ServerShell()
 
 bool ServerShell::OpenDocument(const std::filesystem::path& file)
 {
+    // The file and print choosers and the standard buttons speak the program's language too;
+    // without Qt's translations installed they stay English.
+    const std::string locale = QtTextsLocale(d_.app->LanguageFile());
+    if (!locale.empty() && qtTexts_.load(QString::fromStdString("qtbase_" + locale),
+                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts_);
     CMainFrame::Deps fd;
     fd.strings = &d_.app->Strings();
     fd.engine = d_.engine;

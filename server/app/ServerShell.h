@@ -6,6 +6,8 @@
 #include "server/app/CVelmorApp.h"
 #include "server/app/CVelmorDoc.h"
 
+#include <QTranslator>
+
 #include <memory>
 
 class ServerShell final : public ShellWindow {
@@ -27,7 +29,8 @@ public:
     explicit ServerShell(Deps deps) : d_(std::move(deps)) {}
     ~ServerShell() override;
 
-    // Creates the frame (placed as Window Pos/Rect says), shows it minimised, loads the picture.
+    // Takes Qt's own texts in the language the start-up chose, creates the frame (placed as
+    // Window Pos/Rect says), shows it minimised, loads the picture.
     bool OpenDocument(const std::filesystem::path& file) override;
     void ShowMainWindow(bool maximised) override;
     // The first step of the shut-down: the frame goes (it withdraws from the engine).
@@ -41,6 +44,7 @@ private:
     Deps d_;
     CVelmorDoc doc_;
     std::unique_ptr<CMainFrame> frame_;
+    QTranslator qtTexts_;   // Qt's own texts in the program's language, installed while the shell lives
 };
 
 // The system's start-up services with the shell's message boxes.

@@ -115,8 +115,10 @@ public:
 
     // Reads Comm/Poll, Comm/Polltm and Comm/Port and opens the link: sets the link mode, opens
     // and configures the serial port when one is to be used, writes back the port that was
-    // found. Returns 1; 0 when refused because the link thread runs and has not acknowledged a
-    // pause (then nothing changes).
+    // found. A COMn asked for that does not open, and what is used instead, are said on
+    // standard error and in the error log (after its start-up row when the engine is not yet
+    // started). Returns 1; 0 when refused because the link thread runs and has not
+    // acknowledged a pause (then nothing changes).
     int OpenLink();
     // Hangs up the modem call in LINK_MODEM and closes the serial port. Returns 1; 0 when
     // refused as OpenLink is (then nothing changes).
@@ -306,6 +308,7 @@ private:
     void NodeFailed(std::uint8_t node);
     void PollReaders(std::uint8_t controller);
     std::unique_ptr<SerialLine> OpenFirstPort(); // COM1 to COM5, the first that opens
+    void SayPortMissed(const std::string& note);
     int SendBroadcast(std::size_t n, std::size_t count, std::int32_t form);
     void SetBroadcastError(std::string text);
 
@@ -331,6 +334,7 @@ private:
     std::atomic<std::int32_t> linkMode_{LINK_SERIAL};
     std::shared_ptr<ModemLine> modemLine_;
     std::string modemName_;
+    std::string portNote_;   // a port that did not open, for the error log once Start opens it
     ShareBlock* share_ = nullptr;
 
     std::atomic<std::int32_t> consecutiveFailures_{0};

@@ -5,6 +5,7 @@
 #include "server/engine/LinkTimeouts.h"
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -30,12 +31,24 @@ std::unique_ptr<SerialLine> CMcuSio::OpenFirstPort()
 {
     for (int i = FIRST_SCANNED_PORT; i <= LAST_SCANNED_PORT; ++i) {
         const std::string name = "COM" + std::to_string(i);
-        if (auto line = opener_->Open(name)) {
+        if (auto line = opener_->Open(name, nullptr)) {
             profile_.WriteString(COMM, "Port", name);
             return line;
         }
     }
     return nullptr;
+}
+
+// The link moves to another port or mode when the one asked for does not open: the operator
+// must learn why no controller answers. Standard error at once; the error log's row after its
+// start-up row (Start writes it), or at once when the engine runs (a reopen).
+void CMcuSio::SayPortMissed(const std::string& note)
+{
+    std::fprintf(stderr, "537Server: %s\n", note.c_str());
+    if (mapping_)
+        errorLog_->Insert(note);
+    else
+        portNote_ = note;
 }
 
 int CMcuSio::OpenLink()
@@ -60,13 +73,18 @@ int CMcuSio::OpenLink()
 
     std::unique_ptr<SerialLine> line;
     const std::string port = Upper(stored);
+    std::string missed;   // why the port asked for did not open; empty when it did
     if (stored.empty()) {
         profile_.WriteInt(COMM, "Baud", LINK_BAUD);
         profile_.WriteInt(COMM, "Poll", 0);
         line = OpenFirstPort();
     } else if (port.size() == 4 && port.compare(0, 3, "COM") == 0) {
-        line = opener_->Open(port);
-        if (!line) line = OpenFirstPort();
+        SerialOpenFailure failure;
+        line = opener_->Open(port, &failure);
+        if (!line) {
+            missed = "Comm/Port " + port + " did not open (" + failure.device + ": " + failure.reason + "); ";
+            line = OpenFirstPort();
+        }
     }
 
     if (port == VIA_SERVER_PORT) {
@@ -77,11 +95,16 @@ int CMcuSio::OpenLink()
         if (modemName_.empty()) {
             profile_.WriteString(COMM, "Port", TCPIP_ONLY_PORT);
             linkMode_.store(LINK_TCPIP_ONLY);
+            if (!missed.empty())
+                SayPortMissed(missed + "no port opened: TCP/IP only (Comm/Port is now " +
+                              std::string(TCPIP_ONLY_PORT) + ")");
         } else {
             linkMode_.store(LINK_MODEM);
+            if (!missed.empty()) SayPortMissed(missed + "no port opened: the modem " + modemName_ + " is used");
         }
         return 1;
     }
+    if (!missed.empty()) SayPortMissed(missed + profile_.GetString(COMM, "Port") + " is used instead");
 
     // The results of the settings are not tested: a port that refuses them is used as it is.
     linkMode_.store(LINK_SERIAL);

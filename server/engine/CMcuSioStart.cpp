@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -90,6 +91,7 @@ int CMcuSio::Start()
         events_ = std::make_shared<EventStoreSink>(EventStoreSettings::FromProfile(profile_), *clock_, *msgSemaphore_,
                                                    *share_, semaphoreWait_);
     errorLog_->Open(folder);
+    if (!portNote_.empty()) errorLog_->Insert(std::exchange(portNote_, {}));
     // A GSM row refused at load leaves its node a serial node: said once, here.
     for (const std::string& refusal : gsm_->TableRefusals()) errorLog_->Insert(refusal);
     keepRunning_.store(true);

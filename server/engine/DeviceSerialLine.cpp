@@ -1,6 +1,9 @@
 #include "server/engine/DeviceSerialLine.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 DeviceSerialLine::DeviceSerialLine(std::unique_ptr<platform::SerialDevice> device) : device_(std::move(device)) {}
 
@@ -57,9 +60,18 @@ void DeviceSerialLine::SetRts(bool on)
     device_->SetRts(on);
 }
 
-std::unique_ptr<SerialLine> DeviceSerialOpener::Open(std::string_view comName)
+std::unique_ptr<SerialLine> DeviceSerialOpener::Open(std::string_view comName, SerialOpenFailure* failure)
 {
     auto device = std::make_unique<platform::SerialDevice>();
-    if (!device->Open(comName)) return nullptr;
-    return std::make_unique<DeviceSerialLine>(std::move(device));
+    if (device->Open(comName)) return std::make_unique<DeviceSerialLine>(std::move(device));
+    if (failure) {
+        // A port name in the devices folder is a link: where it points is the adapter's device.
+        const std::filesystem::path path = platform::SerialDevice::ResolvePath(comName);
+        std::error_code ec;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        failure->device = ec ? path.string() : path.string() + " -> " + target.string();
+        const int error = device->OpenError();
+        failure->reason = error == EWOULDBLOCK ? "in use by another program" : std::strerror(error);
+    }
+    return nullptr;
 }

@@ -35,5 +35,5 @@ private:
 
 class DeviceSerialOpener final : public SerialOpener {
 public:
-    std::unique_ptr<SerialLine> Open(std::string_view comName) override;
+    std::unique_ptr<SerialLine> Open(std::string_view comName, SerialOpenFailure* failure) override;
 };

@@ -40,6 +40,13 @@ std::optional<MessageImportJob> MessageImportJob::Open(const std::filesystem::pa
     return MessageImportJob(fd, count, std::move(destination));
 }
 
+bool MessageImportJob::ReadsItsDestination() const
+{
+    struct stat src {}, dst {};
+    return ::fstat(fd_, &src) == 0 && ::stat(destination_.c_str(), &dst) == 0 && src.st_dev == dst.st_dev &&
+           src.st_ino == dst.st_ino;
+}
+
 MessageImportJob::MessageImportJob(MessageImportJob&& o) noexcept
     : fd_(std::exchange(o.fd_, -1)), count_(o.count_), destination_(std::move(o.destination_))
 {
@@ -121,6 +128,10 @@ void OnImportMessageFile(AppEngine& engine, DialogHost& host, ProgressRunner& ru
         host.ShowMessage(IDS_CANNOT_READ_FILE, {chosen});
         return;
     }
+    if (job->ReadsItsDestination()) {
+        host.ShowMessage(IDS_IMPORT_SAME_FILE, {chosen});
+        return;
+    }
     if (!engine.PauseLinkThread(PLAN_PAUSE_WAIT)) {
         engine.ResumeLinkThread();
         host.ShowMessage(IDS_PLAN_NOT_PAUSED);
@@ -131,4 +142,6 @@ void OnImportMessageFile(AppEngine& engine, DialogHost& host, ProgressRunner& ru
     engine.ResumeLinkThread();
     if (result.end == ImportEnd::ReadFailed || result.end == ImportEnd::AppendFailed)
         host.ShowMessage(IDS_IMPORT_STOPPED, {std::to_string(result.done), std::to_string(result.count)});
+    else if (result.end == ImportEnd::Done)
+        host.ShowMessage(IDS_IMPORT_DONE, {std::to_string(result.done), (dataFolder / *name).string()});
 }

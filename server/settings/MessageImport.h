@@ -6,10 +6,12 @@
 // Only daily names are taken ("YYYYMMDD.msg", the extension in any case, imported into the
 // lower-case name): the destination is the data folder plus the chosen name, and any other
 // name (Login.dat, the rights file, the shared block's file) would get records appended.
-// Each record is appended with the message files' own append (whole, one write, under the
-// writers' lock, opened and closed for each record, so other writers wait at most one
-// record), and applied only once it is in the file. The records counted are those present
-// when the import begins, so a file imported onto itself grows by its own length once.
+// The destination itself (the same file, by whatever name or link it was chosen) is refused:
+// its records would be stored and counted twice. Each record is appended with the message
+// files' own append (whole, one write, under the writers' lock, opened and closed for each
+// record, so other writers wait at most one record), and applied only once it is in the file.
+// The records counted are those present when the import begins; the end says how many were
+// appended.
 //
 // The command pauses the link thread (acknowledged, counted) for the whole import, runs the
 // records on a worker behind a modal progress dialog, and resumes the thread on every way out.
@@ -72,6 +74,8 @@ public:
     ~MessageImportJob();
 
     std::size_t Count() const { return count_; }
+    // True when the source is the destination file (same device and inode).
+    bool ReadsItsDestination() const;
     ImportResult Run(AppEngine& engine, ImportProgress& progress);
 
 private:

@@ -167,6 +167,19 @@ TEST(LanguageChoice, LocaleToFile)
     }
 }
 
+TEST(LanguageChoice, QtTextsFollowTheFileLoaded)
+{
+    for (const auto& [loaded, locale] : std::vector<std::pair<fs::path, std::string>>{
+             {"", "zh_TW"},
+             {"/d/Language/Chinese_sim.dll", "zh_CN"},
+             {"/d/Language/DANISH.DLL", "da"},
+             {"/d/Language/hungarian.dll", "hu"},
+             {"/d/Language/English.Dll", ""},
+             {"/d/Language/German.dll", ""}}) {
+        EXPECT_EQ(QtTextsLocale(loaded), locale) << loaded;
+    }
+}
+
 TEST(LanguageChoice, MessagesLocaleOrder)
 {
     const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};

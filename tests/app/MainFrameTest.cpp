@@ -10,6 +10,7 @@
 #include "server/app/login/CXTTrayIconEx.h"
 #include "server/app/CVelmorDoc.h"
 #include "server/app/CVelmorView.h"
+#include "server/app/FilePicker.h"
 #include "server/engine/LinkMode.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/TestEnv.h"
@@ -17,6 +18,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,8 +33,10 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 using namespace appfakes;
@@ -195,9 +201,6 @@ class MainFrameTest : public QObject {
             profile.WriteString("Files", "UserMap", "VelmorShare.map");
             profile.WriteString("Files", "Access", "Access.dat");
             WriteBmp(data / "Server.bmp", 2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF});
-            // The program finds Login.dat in its current folder, the data folder, at this point.
-            login.SetDataFolder(data.string());
-            login.SetMessageFolder(data.string());
             login.SetDialog(&dialog);
             ServerShell::Deps d;
             d.app = &app;
@@ -216,10 +219,11 @@ class MainFrameTest : public QObject {
             app.ExitInstance();
         }
         CMainFrame& Frame() { return *shell->Frame(); }
-        std::vector<int> RecordCodes() const
+        // The codes of the records in the message files of `folder` (the data folder).
+        std::vector<int> RecordCodes(const fs::path& folder = {}) const
         {
             std::vector<int> codes;
-            for (const auto& e : fs::directory_iterator(env.DataDir())) {
+            for (const auto& e : fs::directory_iterator(folder.empty() ? env.DataDir() : folder)) {
                 if (e.path().extension() != ".msg") continue;
                 std::ifstream in(e.path(), std::ios::binary);
                 const std::string f((std::istreambuf_iterator<char>(in)), {});
@@ -279,9 +283,9 @@ private slots:
         QCOMPARE(menus[2]->text(), QString("檢視(&V)"));
         QCOMPARE(menus[3]->text(), QString("說明(&H)"));
         const auto settings = menus[1]->menu()->actions();
-        QCOMPARE(settings.size(), 10);
+        QCOMPARE(settings.size(), 11);
         QCOMPARE(settings[0]->text(), QString("串列通訊埠(&P)"));
-        QCOMPARE(settings[9]->text(), QString("[&I] 訊息檔匯入"));
+        QCOMPARE(settings[10]->text(), QString("[&I] 訊息檔匯入"));
         QCOMPARE(settings[0]->statusTip(), QString("選擇RS-232(COM:X)"));
         QCOMPARE(settings[0]->toolTip(), QString("選RS-232"));
         const auto file = menus[0]->menu()->actions();
@@ -386,6 +390,31 @@ private slots:
         QCOMPARE(r.messages.shown, QStringList({"此功能尚未提供"}));
     }
 
+    // The network-reader editor's only way in: the Settings menu, after the 318 commands, at the
+    // settings level in every network form but 1.
+    void networkReaderEditorIsInTheSettingsMenu()
+    {
+        Rig r;
+        const auto settings = r.frame->menuBar()->actions()[1]->menu()->actions();
+        const auto at = settings.indexOf(r.frame->Action(ID_316_PARAMETERS));
+        QCOMPARE(at, settings.indexOf(r.frame->Action(ID_EDIT_IO_POINTS)) + 1);
+        QCOMPARE(settings[at]->text(), QString("316參數設定"));
+        QCOMPARE(settings[at]->statusTip(), QString("316參數設定"));
+        struct Case {
+            int level, form;
+            bool on;
+        };
+        for (const Case c : {Case{63, 0, true}, Case{63, 2, true}, Case{63, 1, false}, Case{9, 0, false}}) {
+            r.login.level = c.level;
+            r.engine.form = c.form;
+            r.frame->UpdateCommandStates();
+            QCOMPARE(settings[at]->isEnabled(), c.on);
+            r.dialogCommands.clear();
+            settings[at]->trigger();
+            QCOMPARE(r.dialogCommands, c.on ? std::vector<int>{ID_316_PARAMETERS} : std::vector<int>{});
+        }
+    }
+
     // The picture and print commands ask the injected choosers; nothing modal appears.
     void fileCommandsGoThroughThePicker()
     {
@@ -477,6 +506,10 @@ private slots:
     void firstStartAsksForTheLoginBeforeTheLinkAndKeepsTheNormalPlacement()
     {
         StartRig r;
+        const fs::path backup = r.env.Root() / "backup";
+        fs::create_directories(backup);
+        r.profile.WriteInt("Files", "CHECK_BACKUP", 1);
+        r.profile.WriteString("Files", "BACKUP_PATH", backup.string());
         LoginSeen seen;
         AnswerLogin(r, seen, "kandrilowa");
         QCOMPARE(r.app.InitInstance(""), 1);
@@ -498,7 +531,10 @@ private slots:
         f.UpdateCommandStates();
         QVERIFY(f.Action(ID_SERIAL_PORT)->isEnabled());
         QVERIFY(!f.Action(ID_APP_EXIT)->isEnabled());
+        // The login record of the first start, before the engine and its folders were up, is
+        // in the data folder's day file and in its backup copy.
         QCOMPARE(r.RecordCodes(), std::vector<int>({20}));
+        QCOMPARE(r.RecordCodes(backup), std::vector<int>({20}));
 
         // The normal rectangle is kept, not the maximised one; the window was not minimised.
         r.shell->DestroyMainWindow();
@@ -558,6 +594,58 @@ private slots:
         QCOMPARE(r.profile.GetInt("Window Pos", "Icon", -1), 0);
     }
 
+    // Qt's own file chooser speaks the language the start-up chose, while the filter keeps the
+    // system's own text; the shell takes Qt's texts with it when it goes.
+    void qtFileChooserSpeaksTheProgramsLanguage()
+    {
+        struct Case {
+            const char* name;
+            SystemLanguage language;
+            QString lookIn, cancel;
+        };
+        const std::vector<Case> cases = {
+            {"built-in", {LANG_CHINESE, SUBLANG_CHINESE_TRADITIONAL}, "尋找於：", "取消"},
+            {"Chinese_sim.dll", {LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED}, "查找范围：", "取消"},
+            {"Danish.dll", {LANG_DANISH, SUBLANG_DEFAULT}, "Kig i:", "Annuller"},
+            {"Hungarian.dll", {LANG_HUNGARIAN, SUBLANG_DEFAULT}, "Keresés itt:", "Mégse"},
+            {"English.dll", {LANG_ENGLISH, SUBLANG_DEFAULT}, "Look in:", "Cancel"},
+        };
+        for (const Case& c : cases) {
+            qInfo() << c.name;
+            StartRig r;
+            r.profile.WriteString("Window Pos", "Rect", "0010 0010 0810 0610");
+            r.platform.language = c.language;
+            fs::create_directories(r.env.DataDir() / "Language");
+            for (const char* file : {"English.dll", "Chinese_sim.dll", "Danish.dll", "Hungarian.dll"})
+                fs::copy_file(fs::path(PELOX_RES_DIR) / "Language" / file, r.env.DataDir() / "Language" / file);
+            LoginSeen seen;
+            AnswerLogin(r, seen, "kandrilowa");
+            QCOMPARE(r.app.InitInstance(""), 1);
+            QTRY_VERIFY(r.login.LoggedIn());
+            seen.stop = true;
+            QString lookIn, cancel, filter;
+            // Read and closed once it is up (the chooser's own loop runs the watch).
+            std::function<void()> readAndClose = [&] {
+                auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!d) {
+                    QTimer::singleShot(10, &r.Frame(), readAndClose);
+                    return;
+                }
+                lookIn = d->findChild<QLabel*>("lookInLabel")->text();
+                cancel = d->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->text();
+                filter = d->findChild<QComboBox*>("fileTypeCombo")->currentText();
+                d->reject();
+            };
+            QTimer::singleShot(0, &r.Frame(), readAndClose);
+            QtFilePicker picker;
+            QVERIFY(picker.OpenFileName(&r.Frame(), "Message File(*.msg)").isEmpty());
+            QCOMPARE(lookIn, c.lookIn);
+            QCOMPARE(cancel, c.cancel);
+            QCOMPARE(filter, QString("Message File(*.msg)"));
+        }
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Look in:"));
+    }
+
     void statusBarGoesBackToItsIdleTextAfterAMenu()
     {
         Rig r;
@@ -580,10 +668,25 @@ private slots:
     void secondStartBringsTheWindowUpThroughTheDirectory()
     {
         Rig r(true);
+        const auto dialogs = [&r] { return std::count(r.log.calls.begin(), r.log.calls.end(), "login.dialog"); };
+        // Offscreen a minimised window is on the screen, which asks for the login by itself
+        // as soon as the window system shows it (whenever a loaded machine gets to that): that
+        // login is cancelled, so the server sits minimised with nobody logged in.
+        r.login.acceptDialog = false;
         r.frame->showMinimized();
-        QTRY_VERIFY(r.login.Hidden());
+        QTRY_COMPARE(dialogs(), 1);
+        QVERIFY(QTest::qWaitForWindowExposed(r.frame.get()));
+        QTRY_VERIFY(r.frame->isMinimized());
+        QCoreApplication::processEvents();
+        QVERIFY(r.login.Hidden());
+        QVERIFY(!r.login.LoggedIn());
+        QCOMPARE(dialogs(), 1);
+        // A second start's restore through the directory asks again, and the login is had.
+        r.login.acceptDialog = true;
         QVERIFY(platform::PostToWindowTitled("537Server", {platform::WM_PELOX_ACTIVATE, 0, 0}));
         QTRY_VERIFY(r.login.LoggedIn());
+        QCOMPARE(dialogs(), 2);
+        QCOMPARE(r.login.records, std::vector<std::uint8_t>({20}));
         QVERIFY(!(r.frame->windowState() & Qt::WindowMinimized));
     }
 

@@ -116,7 +116,7 @@ private:
 class AnsweringOpener : public SerialOpener {
 public:
     explicit AnsweringOpener(LineAnswer answer) : answer_(std::move(answer)) {}
-    std::unique_ptr<SerialLine> Open(std::string_view comName) override
+    std::unique_ptr<SerialLine> Open(std::string_view comName, SerialOpenFailure*) override
     {
         return comName == "COM1" ? std::make_unique<AnsweringLine>(answer_) : nullptr;
     }
@@ -129,10 +129,13 @@ private:
 class FakeOpener final : public SerialOpener {
 public:
     explicit FakeOpener(std::set<std::string> openable = {}) : openable(std::move(openable)) {}
-    std::unique_ptr<SerialLine> Open(std::string_view comName) override
+    std::unique_ptr<SerialLine> Open(std::string_view comName, SerialOpenFailure* failure) override
     {
         tried.emplace_back(comName);
-        if (!openable.count(std::string(comName))) return nullptr;
+        if (!openable.count(std::string(comName))) {
+            if (failure) *failure = {"/dev/fake" + std::string(comName), "No such file or directory"};
+            return nullptr;
+        }
         auto log = std::make_shared<LineLog>();
         logs[std::string(comName)] = log;
         return std::make_unique<FakeLine>(log);

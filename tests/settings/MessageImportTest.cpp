@@ -1,5 +1,6 @@
-// The message import: only daily names, records appended unchanged and applied, the count
-// taken at the start, and every way out releasing the pause.
+// The message import: only daily names, never the destination itself, records appended
+// unchanged and applied, the count taken at the start and said at the end, and every way out
+// releasing the pause.
 
 #include "server/settings/MessageImport.h"
 #include "server/settings/SettingsStrings.h"
@@ -45,7 +46,9 @@ TEST(MessageImport, TwoHundredFiftyBytesAppendTwoRecordsAndApplyThem)
     DirectRunner runner;
     rig.host.nextFileNames = {source.string()};
     OnImportMessageFile(rig.engine, rig.host, runner, rig.env.DataDir());
-    EXPECT_TRUE(rig.host.messages.empty());
+    // The end says how many records went where.
+    EXPECT_EQ(rig.host.messages,
+              (std::vector<RecordingDialogHost::Message>{{IDS_IMPORT_DONE, {"2", dest.string()}}}));
     EXPECT_EQ(runner.total, 2u);
     EXPECT_EQ(Slurp(dest), Records(1, 'X') + Records(2, 'a'));
     ASSERT_EQ(rig.engine.dutyRecords.size(), 2u);
@@ -57,16 +60,30 @@ TEST(MessageImport, TwoHundredFiftyBytesAppendTwoRecordsAndApplyThem)
     EXPECT_FALSE(std::filesystem::exists(rig.env.DataDir() / "20241231.MSG"));
 }
 
-TEST(MessageImport, AFileImportedOntoItselfGrowsByItsStartingCountOnce)
+TEST(MessageImport, TheDestinationItselfIsRefusedBeforeAnythingIsAppended)
 {
     SettingsRig rig;
     const auto file = rig.env.DataDir() / "20240101.msg";
     Spit(file, Records(3, 'a'));
-    DirectRunner runner;
-    rig.host.nextFileNames = {file.string()};
-    OnImportMessageFile(rig.engine, rig.host, runner, rig.env.DataDir());
-    EXPECT_EQ(Slurp(file), Records(3, 'a') + Records(3, 'a'));
-    EXPECT_EQ(rig.engine.dutyRecords.size(), 3u);
+    // The data folder's own file, and the same file reached through a hard link and a
+    // symbolic link elsewhere: each is the destination.
+    const auto elsewhere = rig.env.Root() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_hard_link(file, elsewhere / "20240101.msg");
+    std::filesystem::create_directories(elsewhere / "sym");
+    std::filesystem::create_symlink(file, elsewhere / "sym" / "20240101.MSG");
+    for (const auto& chosen : {file, elsewhere / "20240101.msg", elsewhere / "sym" / "20240101.MSG"}) {
+        SCOPED_TRACE(chosen.string());
+        rig.host.messages.clear();
+        rig.host.nextFileNames = {chosen.string()};
+        DirectRunner runner;
+        OnImportMessageFile(rig.engine, rig.host, runner, rig.env.DataDir());
+        EXPECT_EQ(rig.host.messages,
+                  (std::vector<RecordingDialogHost::Message>{{IDS_IMPORT_SAME_FILE, {chosen.string()}}}));
+    }
+    EXPECT_EQ(Slurp(file), Records(3, 'a'));
+    EXPECT_TRUE(rig.engine.dutyRecords.empty());
+    EXPECT_EQ(rig.engine.pausesAsked, 0);
 }
 
 TEST(MessageImport, OnlyDailyNamesAreTaken)

@@ -9,6 +9,7 @@
 #include "server/settings/CommSettings.h"
 #include "server/settings/McuPoll.h"
 #include "server/settings/MessageImport.h"
+#include "server/settings/SettingsStrings.h"
 #include "server/tools/PlanFieldsWriter.h"
 #include "records/DutyRecord.h"
 #include "server/tools/CMcu537.h"
@@ -246,7 +247,7 @@ TEST(PlanOnTheLink, ImportAppliesRecordsThroughTheEnginesStore)
     } runner;
     e.host.nextFileNames = {source.string()};
     OnImportMessageFile(*e.app, e.host, runner, e.env.DataDir());
-    EXPECT_TRUE(e.host.messages.empty());
+    EXPECT_EQ(e.host.MessageIds(), std::vector<int>{IDS_IMPORT_DONE});
 
     std::ifstream msg(e.env.DataDir() / "20080301.msg", std::ios::binary);
     const std::string appended((std::istreambuf_iterator<char>(msg)), std::istreambuf_iterator<char>());
