@@ -8,10 +8,10 @@
 // title through the window directory (a second start brings it up).
 //
 // The link thread reaches it only as a LinkIndicator and a PopupSink, and both return at once:
-// the link icon is kept (KeptLinkIcon) and shown by the update timer, the popups are queued
-// onto the user-interface thread. The frame hands itself to the engine
-// when it is created and withdraws before it goes; the withdrawal waits for a call in
-// progress, so none reaches a frame being destroyed.
+// the link icon is kept (KeptLinkIcon) for the update timer to show, the popups are queued
+// onto the user-interface thread. The frame hands itself to the engine when it is created and
+// withdraws before it goes; the withdrawal waits for a call in progress, so none reaches a
+// frame being destroyed.
 //
 // User-interface thread, except SetLinkIcon, SetPopupText, PostShowPopup and Post.
 
