@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need, only those that are missing.
+# --bench adds what the benchmarks need beyond them: a window manager and a notification area
+# for 537Server's idle load on a desktop (tests/bench/app/idle-under-wm.sh).
 set -euo pipefail
 
 packages=(
@@ -12,6 +14,9 @@ packages=(
   fonts-wqy-microhei
   xvfb xauth
 )
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(openbox trayer x11-utils)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -66,7 +66,10 @@ bool CMainFrame::OnCreate()
     }
 
     updateTimer_ = new QTimer(this);
-    connect(updateTimer_, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
+    connect(updateTimer_, &QTimer::timeout, this, [this] {
+        UpdateCommandStates();
+        ShowLinkIcon();
+    });
     updateTimer_->start(COMMAND_UPDATE_INTERVAL_MS);
     UpdateCommandStates();
     // What the window system does with the window shows in its exposure too.
@@ -247,17 +250,13 @@ void CMainFrame::OnDestroy()
 
 void CMainFrame::SetLinkIcon(int iconId)
 {
-    pendingIcon_.store(iconId);
-    // Changes come far faster than a tray can show them: one queued update at a time takes
-    // the latest.
-    if (iconQueued_.exchange(true)) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            iconQueued_.store(false);
-            if (!destroyed_ && tray_) tray_->SetLinkIcon(pendingIcon_.load());
-        },
-        Qt::QueuedConnection);
+    linkIcon_.Keep(iconId);
+}
+
+void CMainFrame::ShowLinkIcon()
+{
+    if (destroyed_ || !tray_) return;
+    if (const int id = linkIcon_.TakeToShow()) tray_->SetLinkIcon(id);
 }
 
 void CMainFrame::SetPopupText(const std::string& title, const std::string& text)

@@ -7,10 +7,11 @@
 // the window messages UM_TAPI_NOTIFY, UM_DIALUP_DONE and UM_SHOW_POPUP, and is reachable by
 // title through the window directory (a second start brings it up).
 //
-// The link thread reaches it only as a LinkIndicator and a PopupSink: both queue their work
-// onto the user-interface thread and return at once. The frame hands itself to the engine
-// when it is created and withdraws before it goes; the withdrawal waits for a call in
-// progress, so none reaches a frame being destroyed.
+// The link thread reaches it only as a LinkIndicator and a PopupSink, and both return at once:
+// the link icon is kept (KeptLinkIcon) for the update timer to show, the popups are queued
+// onto the user-interface thread. The frame hands itself to the engine when it is created and
+// withdraws before it goes; the withdrawal waits for a call in progress, so none reaches a
+// frame being destroyed.
 //
 // User-interface thread, except SetLinkIcon, SetPopupText, PostShowPopup and Post.
 
@@ -25,6 +26,7 @@
 #include "server/app/ShellMessages.h"
 #include "server/app/StringTable.h"
 #include "server/app/TraySession.h"
+#include "server/road/KeptLinkIcon.h"
 #include "server/road/LinkIndicator.h"
 #include "server/road/PopupSink.h"
 #include "server/dialup/TapiNotifySink.h"
@@ -32,7 +34,6 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -49,7 +50,7 @@ class QLabel;
 class QSocketNotifier;
 class QTimer;
 
-// How often the toolbar's enable states are brought up to date.
+// How often the toolbar's enable states and the tray's link icon are brought up to date.
 inline constexpr int COMMAND_UPDATE_INTERVAL_MS = 250;
 
 class CMainFrame final : public QMainWindow,
@@ -100,7 +101,7 @@ public:
     // Allows the window to close (the orderly end).
     void AllowClose() { allowClose_ = true; }
 
-    // LinkIndicator (link thread): queued.
+    // LinkIndicator (link thread): kept for the next tick of the update timer.
     void SetLinkIcon(int iconId) override;
     // PopupSink (link thread): the texts under the frame's lock; the show queued.
     void SetPopupText(const std::string& title, const std::string& text) override;
@@ -133,6 +134,8 @@ private:
     void BuildToolbar();
     void BuildStatusBar();
     bool BuildTray();
+    // Shows the link icon the roads keep, when there is one to show (the update timer's pace).
+    void ShowLinkIcon();
     QAction* MakeAction(int id);
     QString Text(const std::string& key) const;
     void OnWindowMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam);
@@ -174,8 +177,7 @@ private:
     platform::NamedSemaphore* heldLock_ = nullptr;
     QPointer<QWidget> dialup_;          // the modeless dial-up window while it exists
 
-    std::atomic<int> pendingIcon_{0};
-    std::atomic<bool> iconQueued_{false};
+    KeptLinkIcon linkIcon_;
 
     std::unique_ptr<platform::WindowRegistration> registration_;
     QSocketNotifier* registrationNotifier_ = nullptr;

@@ -11,7 +11,10 @@
 #include "server/app/CVelmorDoc.h"
 #include "server/app/CVelmorView.h"
 #include "server/app/FilePicker.h"
+#include "server/app/SioAppEngine.h"
 #include "server/engine/LinkMode.h"
+#include "sim/SimDoorController.h"
+#include "sim/SimLine.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/TestEnv.h"
 
@@ -37,6 +40,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 
 using namespace appfakes;
@@ -99,6 +103,62 @@ struct GuiEngine final : AppEngine {
     bool UpdateDutyFile(const MessageRecord&) override { return false; }
 };
 
+class NoWait final : public LinkSleeper {
+public:
+    void Sleep(std::chrono::milliseconds) override {}
+};
+
+// The real engine on a pty, polling simulated door controller 1 every 200 ms in form 1.
+struct LineEngine {
+    SimLine line;
+    std::unique_ptr<CMcuSio> sio;
+    std::unique_ptr<SioAppEngine> app;
+
+    explicit LineEngine(const testsupport::TestEnv& env)
+    {
+        line.Attach(std::make_shared<SimDoorController>(1));
+        line.Start();
+        env.LinkDevice("COM1", line.SlavePath());
+        fs::create_directories(env.DataDir());
+        platform::Profile profile("537Server");
+        profile.WriteString("Files", "Path", env.DataDir().string());
+        profile.WriteString("Files", "UserMap", "VelmorShare.map");
+        profile.WriteString("Comm", "Port", "COM1");
+        profile.WriteInt("Comm", "Poll", 1);
+        profile.WriteInt("Comm", "Polltm", 200);
+        profile.WriteInt("Settings", "TimeCheck", 0);
+        CMcuSio::Parts parts;
+        parts.sleeper = std::make_shared<NoWait>();   // no wait at the thread's start
+        sio = std::make_unique<CMcuSio>(profile, parts);
+        if (sio->OpenLink() != 1 || sio->Start() != 1) throw std::runtime_error("engine not started");
+        ShareBlock& share = *sio->Share();
+        share.networkForm = 1;
+        for (auto& n : share.pollNode) n = 0;
+        share.pollNode[1] = 1;
+        app = std::make_unique<SioAppEngine>(*sio);
+    }
+    ~LineEngine()
+    {
+        sio->Stop();
+        sio->CloseLink();
+        line.Stop();
+    }
+};
+
+// Counts the queued calls that reach an object.
+class QueuedCalls final : public QObject {
+public:
+    explicit QueuedCalls(QObject* watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MetaCall) ++count;
+        return false;
+    }
+};
+
 void WriteBmp(const fs::path& p, int w, int h, const std::vector<std::uint32_t>& bgr)
 {
     const int stride = (24 * w + 31) / 32 * 4;
@@ -147,13 +207,15 @@ class MainFrameTest : public QObject {
         bool dialogsHandle = true;
         int dialupsOpened = 0;
         TapiNotifySink* dialupPostsTo = nullptr;
+        std::unique_ptr<LineEngine> line;   // the real engine in place of the fake, when asked for
         std::unique_ptr<CMainFrame> frame;
 
-        explicit Rig(bool registerWindow = false)
+        explicit Rig(bool registerWindow = false, bool realEngine = false)
         {
+            if (realEngine) line = std::make_unique<LineEngine>(env);
             CMainFrame::Deps d;
             d.strings = &strings;
-            d.engine = &engine;
+            d.engine = line ? static_cast<AppEngine*>(line->app.get()) : &engine;
             d.login = &login;
             d.access = [this] { return access; };
             d.profile = &profile;
@@ -722,6 +784,36 @@ private slots:
         link.join();
         QVERIFY(r.engine.slot.Get() == nullptr);
         QCoreApplication::processEvents();
+    }
+
+    // The real engine switches the link icon three times an exchange (sending, waiting, good
+    // reply). None of that may cost the user-interface thread a wake-up: the frame shows the
+    // icon at its own pace, so steady good polls leave the good-reply icon standing, and a
+    // controller that falls silent still shows the wait and then the error.
+    void linkIconsOfTheRealEngineAtTheFramesPace()
+    {
+        Rig r(false, true);
+        QueuedCalls queued(r.frame.get());
+        QVERIFY(r.line->sio->RunLinkThread() == 1);
+        QTRY_COMPARE_WITH_TIMEOUT(r.frame->Tray()->CurrentIcon(), IDI_LINK_OK, 10000);
+
+        const auto polls0 = r.line->line.Stats().framesReceived;
+        const int queued0 = queued.count;
+        std::set<int> shown;
+        while (r.line->line.Stats().framesReceived < polls0 + 8) {
+            QTest::qWait(10);
+            shown.insert(r.frame->Tray()->CurrentIcon());
+        }
+        const auto polls = r.line->line.Stats().framesReceived - polls0;
+        QVERIFY2(queued.count - queued0 < static_cast<int>(polls / 2),
+                 qPrintable(QString("%1 queued calls for %2 polls").arg(queued.count - queued0).arg(polls)));
+        QCOMPARE(shown, std::set<int>({IDI_LINK_OK}));
+
+        r.line->line.SetFault(1, {SimFaultKind::Silence});
+        QTRY_COMPARE_WITH_TIMEOUT(r.frame->Tray()->CurrentIcon(), IDI_LINK_WAITING, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(r.frame->Tray()->CurrentIcon(), IDI_LINK_ERROR, 20000);
+        r.line->line.SetFault(1, {});
+        QTRY_COMPARE_WITH_TIMEOUT(r.frame->Tray()->CurrentIcon(), IDI_LINK_OK, 20000);
     }
 
     // ID_DIAL makes the one window or raises it; UM_DIALUP_DONE destroys it and forgets it, and

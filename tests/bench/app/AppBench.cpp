@@ -9,7 +9,8 @@
 //
 //   app_bench [--runs N] [--idle-seconds S] [--display] [--server PATH] [--silent-readers]
 //
-// --display: on the display of the environment (xvfb-run) instead of offscreen; --server:
+// --display: on the display of the environment (xvfb-run, or idle-under-wm.sh beside this
+// file for a window manager) instead of offscreen; --runs 0: the idle load only; --server:
 // another build of the program.
 
 #include "platform/NamedObject.h"
@@ -76,18 +77,36 @@ double CpuSeconds(pid_t pid)
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// Each thread's name and its run time so far in seconds, from /proc.
-std::map<std::string, std::pair<std::string, double>> ThreadSeconds(pid_t pid)
+struct ThreadTimes {
+    std::string name;
+    double seconds = 0;           // run time so far
+    unsigned long long wakes = 0; // context switches so far (voluntary and not)
+};
+
+// The thread's context switches so far, from its status file.
+unsigned long long Switches(const fs::path& task)
 {
-    std::map<std::string, std::pair<std::string, double>> out;
+    std::ifstream in(task / "status");
+    unsigned long long total = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("ctxt_switches:") != std::string::npos) total += std::stoull(line.substr(line.find(':') + 1));
+    return total;
+}
+
+// Each thread's name, run time and context switches so far, from /proc.
+std::map<std::string, ThreadTimes> ThreadSeconds(pid_t pid)
+{
+    std::map<std::string, ThreadTimes> out;
     const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
     std::error_code ec;
     for (const auto& t : fs::directory_iterator(tasks, ec)) {
-        std::string name;
-        std::getline(std::ifstream(t.path() / "comm"), name);
+        ThreadTimes times;
+        std::getline(std::ifstream(t.path() / "comm"), times.name);
         unsigned long long ns = 0;
         std::ifstream(t.path() / "schedstat") >> ns;
-        out[t.path().filename().string()] = {name, static_cast<double>(ns) / 1e9};
+        times.seconds = static_cast<double>(ns) / 1e9;
+        times.wakes = Switches(t.path());
+        out[t.path().filename().string()] = times;
     }
     return out;
 }
@@ -160,8 +179,9 @@ Run OneRun(bool silentReaders, int nodes = kNodes, int idleSeconds = 0, double* 
         *idleCpu = 100.0 * (CpuSeconds(pid) - cpu0) / wall;
         for (const auto& [tid, t] : ThreadSeconds(pid)) {
             const auto before = threads0.find(tid);
-            const double was = before == threads0.end() ? 0.0 : before->second.second;
-            std::printf("  thread %s (%s): %.3f %%\n", tid.c_str(), t.first.c_str(), 100.0 * (t.second - was) / wall);
+            const ThreadTimes was = before == threads0.end() ? ThreadTimes{} : before->second;
+            std::printf("  thread %s (%s): %.3f %%, %.1f wake-ups a second\n", tid.c_str(), t.name.c_str(),
+                        100.0 * (t.seconds - was.seconds) / wall, static_cast<double>(t.wakes - was.wakes) / wall);
         }
     }
     const auto t1 = Clock::now();
@@ -189,12 +209,14 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--display") == 0) onDisplay = true;
         if (std::strcmp(argv[i], "--silent-readers") == 0) silentReaders = true;
         if (i + 1 >= argc) continue;
-        if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(0, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--idle-seconds") == 0) idleSeconds = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--server") == 0) serverPath = argv[i + 1];
     }
-    std::printf("| run | start to engine running (ms) | start to first poll on the wire (ms) | SIGTERM to exit (ms) | exit code |\n");
-    std::printf("|---|---|---|---|---|\n");
+    if (runs > 0) {
+        std::printf("| run | start to engine running (ms) | start to first poll on the wire (ms) | SIGTERM to exit (ms) | exit code |\n");
+        std::printf("|---|---|---|---|---|\n");
+    }
     for (int i = 1; i <= runs; ++i) {
         const Run r = OneRun(silentReaders);
         std::printf("| %d | %.0f | %.0f | %.0f | %d |\n", i, r.engine, r.firstPoll, r.exit, r.code);
