@@ -119,11 +119,11 @@ public:
     bool WriteSystemRecord(std::uint8_t node, std::uint8_t code);
 
     // Applies an attendance event to the attendance file of its working day. True when its
-    // record holds the stamp (written, or unchanged: a stamp it held already); false for other codes, events marked not for attendance, dates
-    // outside the month table, user numbers at or beyond the users per file, and files that
-    // cannot be opened or have no known form. Cost independent of the users per file (but
-    // for the day's first touch, which shapes the file). Caller holds "McuMsgServer" or has
-    // paused the link thread.
+    // record holds the stamp (written, or unchanged: a stamp it held already); false for other
+    // codes, events marked not for attendance, dates outside the month table, user numbers at
+    // or beyond the users per file, and files that cannot be opened or have no known form.
+    // Cost independent of the users per file (but for the day's first touch, which shapes the
+    // file). Caller holds "McuMsgServer" or has paused the link thread.
     bool UpdateDutyFile(const MessageRecord& r);
 
     // One stamp into a record by the shared block's attendance method.
