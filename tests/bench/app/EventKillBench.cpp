@@ -5,8 +5,8 @@
 //    spread in 3 ms steps over 0..57 ms (the poll, its reply's 35 ms silence, the store, the
 //    "DEL" and its reply);
 //  - forced stops: the bench holds the writers' lock of the backup message file or (from the
-//    poll on) of the attendance file, so that the server waits inside the event's store after the record is
-//    in the data folder's message file; it is killed as soon as the record is there.
+//    poll on) of the attendance file, so that the server waits inside the event's store after
+//    the record is in the data folder's message file; it is killed as soon as it is there.
 // At the end one last start lets the server store what is left, and the day files are counted
 // against what the controller handed out: lost (deleted from the controller, not in the data
 // folder's file), doubled (there more than once), torn (a file that is not whole records, or a
@@ -17,7 +17,6 @@
 //
 // --rounds: spread rounds (40); --stops: forced-stop rounds (20, half of each kind).
 
-#include "platform/NamedObject.h"
 #include "platform/Profile.h"
 #include "records/DutyRecord.h"
 #include "records/MessageRecord.h"
@@ -25,6 +24,7 @@
 #include "server/engine/ShareBlockDefaults.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
+#include "tests/support/SpawnedProgram.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
 
@@ -38,15 +38,12 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <spawn.h>
 #include <string>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -100,7 +97,6 @@ struct Installation {
     SimLine line;
     std::shared_ptr<SimDoorController> controller = std::make_shared<SimDoorController>(kNode);
     std::string serverPath = SERVER_PATH;
-    std::vector<std::string> envs;
 
     const int events;
 
@@ -132,23 +128,14 @@ struct Installation {
         line.Attach(controller);
         line.Start();
         env.LinkDevice("COM1", line.SlavePath());
-
-        for (char** e = environ; *e; ++e) envs.emplace_back(*e);
-        envs.emplace_back("QT_QPA_PLATFORM=offscreen");
-        envs.emplace_back("LC_ALL=en_US.UTF-8");
     }
     ~Installation() { line.Stop(); }
 
-    pid_t Spawn()
+    std::unique_ptr<testsupport::SpawnedProgram> Spawn() const
     {
-        std::vector<char*> envp;
-        for (auto& s : envs) envp.push_back(s.data());
-        envp.push_back(nullptr);
-        std::string path = serverPath;
-        char* argv[] = {path.data(), nullptr};
-        pid_t pid = -1;
-        if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-        return pid;
+        return std::make_unique<testsupport::SpawnedProgram>(
+            std::vector<std::string>{serverPath},
+            std::vector<std::string>{"QT_QPA_PLATFORM=offscreen", "LC_ALL=en_US.UTF-8"});
     }
 };
 
@@ -181,10 +168,10 @@ private:
     int fd_;
 };
 
-void Kill(pid_t pid)
+void Kill(testsupport::SpawnedProgram& p)
 {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    ::kill(p.Pid(), SIGKILL);
+    p.WaitExit(30s);
 }
 
 enum class Round { Spread, BackupStop, AttendanceStop };
@@ -206,8 +193,8 @@ bool RunRound(Installation& in, Round kind, std::chrono::microseconds delay)
     if (kind == Round::BackupStop) held = std::make_unique<HeldFile>(in.backupMsg);
     const int polls = in.controller->Polls();
     const std::uintmax_t size = SizeOf(in.msg);
-    const pid_t pid = in.Spawn();
-    if (pid < 0) return false;
+    const auto server = in.Spawn();
+    if (!server->Started()) return false;
     bool reached = testsupport::WaitFor([&] { return in.controller->Polls() > polls; }, 30s);
     if (kind == Round::Spread) std::this_thread::sleep_for(delay);
     // The attendance file only from the poll on: the start may have an attendance update of
@@ -216,7 +203,7 @@ bool RunRound(Installation& in, Round kind, std::chrono::microseconds delay)
     if (kind == Round::AttendanceStop) held = std::make_unique<HeldFile>(in.dut);
     if (kind != Round::Spread)
         reached = reached && held->Held() && testsupport::WaitFor([&] { return SizeOf(in.msg) > size; }, 30s);
-    Kill(pid);
+    Kill(*server);
     return reached;
 }
 
@@ -292,10 +279,10 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     // The last start stores what is left; SIGTERM once the controller is empty.
-    const pid_t pid = in.Spawn();
+    const auto last = in.Spawn();
     const bool emptied = testsupport::WaitFor([&] { return in.controller->PendingEvents() == 0; }, 600s);
-    ::kill(pid, SIGTERM);
-    if (!testsupport::WaitFor([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 30s)) Kill(pid);
+    ::kill(last->Pid(), SIGTERM);
+    if (last->WaitExit(30s) < 0) Kill(*last);
 
     const int handedOut = in.events - static_cast<int>(in.controller->PendingEvents());
     const Count c = CountFiles(in, handedOut);
