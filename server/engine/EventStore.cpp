@@ -7,7 +7,10 @@
 #include "platform/PathJoin.h"
 #include "platform/RuntimeDir.h"
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -31,6 +34,31 @@ private:
     platform::NamedSemaphore& sem_;
     bool held_;
 };
+
+// The data folder's file of a reader event takes years above 90 as 19xx.
+int ReaderDataYear(const MessageRecord& r)
+{
+    return r.YearByte() > 90 ? 1900 + r.YearByte() : 2000 + r.YearByte();
+}
+
+// The last of the last `window` whole records of `file` that is equal to `r` in the compared
+// positions.
+std::optional<MessageRecord> FindNearEnd(const std::filesystem::path& file, const MessageRecord& r, std::size_t window)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!in || ec) return std::nullopt;
+    const std::size_t whole = size / MESSAGE_RECORD_SIZE;
+    for (std::size_t k = whole; k > 0 && whole - k < window; --k) {
+        MessageRecord found;
+        in.seekg(static_cast<std::streamoff>((k - 1) * MESSAGE_RECORD_SIZE));
+        if (!in.read(reinterpret_cast<char*>(found.bytes.data()), MESSAGE_RECORD_SIZE)) return std::nullopt;
+        if (std::equal(r.bytes.begin(), r.bytes.begin() + UnacknowledgedDeletes::COMPARED, found.bytes.begin()))
+            return found;
+    }
+    return std::nullopt;
+}
 
 bool IsAttendanceCode(std::uint8_t code)
 {
@@ -61,6 +89,26 @@ EventStore::EventStore(EventStoreSettings settings, const platform::Clock& clock
       waitMsgServer_(std::move(waitMsgServer)),
       unacknowledged_(settings_->unacknowledgedFile)
 {
+    SettlePendingEvents();
+}
+
+void EventStore::SettlePendingEvents()
+{
+    const auto s = CurrentSettings();
+    unacknowledged_.SettlePending([&](std::uint32_t source, const MessageRecord& pending) {
+        if (s->dataFolder.empty()) return false;
+        const int year =
+            source >= UnacknowledgedDeletes::NODES ? ReaderDataYear(pending) : 2000 + pending.YearByte();
+        MsgServerHold hold(msgServer_, waitMsgServer_);
+        if (!hold.Held()) return false;
+        const std::optional<MessageRecord> r = FindNearEnd(
+            MessageFile::PathFor(s->dataFolder, year, pending.Month(), pending.Day()), pending, PENDING_SEARCH_RECORDS);
+        if (!r) return false;
+        // The crash may have come before its attendance update or after it: a stamp the
+        // attendance record already holds leaves it unchanged.
+        UpdateDutyFile(*r);
+        return true;
+    });
 }
 
 void EventStore::SetSettings(const EventStoreSettings& settings)
@@ -109,16 +157,23 @@ bool EventStore::StoreReaderEvent(std::uint8_t controller, std::uint8_t sub, std
 {
     const MessageRecord r =
         ConvertReaderEvent(EventReply(reply), controller, sub, share_.readerType[controller], clock_.Now());
-    // The data folder's file takes years above 90 as 19xx; the backup copy is always 20xx.
-    const int dataYear = r.YearByte() > 90 ? 1900 + r.YearByte() : 2000 + r.YearByte();
-    return StoreOnce(UnacknowledgedDeletes::Reader(controller, sub), r, dataYear, 2000 + r.YearByte(), READER_FILE_OPEN);
+    // The backup copy is always 20xx.
+    return StoreOnce(UnacknowledgedDeletes::Reader(controller, sub), r, ReaderDataYear(r), 2000 + r.YearByte(),
+                     READER_FILE_OPEN);
 }
 
 bool EventStore::StoreOnce(std::uint32_t source, const MessageRecord& r, int dataYear, int backupYear,
                            OpenAttempts attempts)
 {
-    if (!unacknowledged_.IsRepeat(source, r) && !StoreRecord(r, dataYear, backupYear, attempts)) return false;
-    unacknowledged_.Stored(source, r);
+    if (unacknowledged_.IsRepeat(source, r)) return true;
+    // Pending before the append, so that a crash at any later step leaves a mark for the next
+    // start to settle; no sync of its own (see UnacknowledgedDeletes).
+    unacknowledged_.Pending(source, r);
+    if (!StoreRecord(r, dataYear, backupYear, attempts)) {
+        unacknowledged_.Forget(source);
+        return false;
+    }
+    unacknowledged_.Stored(source);
     return true;
 }
 
@@ -128,13 +183,20 @@ bool EventStore::StoreRecord(const MessageRecord& r, int dataYear, int backupYea
     if (s->dataFolder.empty()) return false;
     MsgServerHold hold(msgServer_, waitMsgServer_);
     if (!hold.Held()) return false;
+    const auto step = [&s](StoreStep at) {
+        if (s->onStep) s->onStep(at);
+    };
+    step(StoreStep::BeforeAppend);
     const auto file = MessageFile::PathFor(s->dataFolder, dataYear, r.Month(), r.Day());
     if (!AppendMessageRecord(file, r, attempts, s->syncEvents, sleep_)) return false;
+    step(StoreStep::Appended);
     if (s->backup && !s->backupFolder.empty())
         AppendMessageRecord(MessageFile::PathFor(s->backupFolder, backupYear, r.Month(), r.Day()), r, attempts, false,
                             sleep_);
     UpdateDutyFile(r);
+    step(StoreStep::AttendanceUpdated);
     WriteEventRing(share_, r);
+    step(StoreStep::RingWritten);
     return true;
 }
 
@@ -192,8 +254,11 @@ bool EventStore::UpdateDutyFile(const MessageRecord& r)
     if (user >= users) return false;
     DutyRecord record;
     if (!file->Read(user, record)) return false;
+    const DutyRecord before = record;
     UpdateDutyRecord(hour * 60 + minute, record, r[13] >> 5);
-    return file->Write(user, record);
+    // Both methods leave a record as it was for a stamp it holds already (an event settled
+    // after a crash): then nothing is written.
+    return record == before || file->Write(user, record);
 }
 
 void EventStore::UpdateDutyRecord(int minutes, DutyRecord& r, int dutyType) const

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -41,8 +42,20 @@ inline constexpr OpenAttempts SYSTEM_BACKUP_OPEN{1, std::chrono::milliseconds(0)
 // Opens of an attendance file: every 2 ms, for as long in all as an event's message file.
 inline constexpr OpenAttempts DUTY_FILE_OPEN{100, std::chrono::milliseconds(2)};
 
+// How far back from the end of its message file a start looks for an event a crash left
+// pending: the writers of the meantime (Kestrin's gateway, a login record) add a few records.
+inline constexpr std::size_t PENDING_SEARCH_RECORDS = 64;
+
 // In the runtime folder: the events whose delete went unanswered (UnacknowledgedDeletes).
 inline constexpr const char* UNACKNOWLEDGED_DELETES_FILE = "UnacknowledgedDeletes";
+
+// The steps of an event's store, in their order.
+enum class StoreStep {
+    BeforeAppend,       // "McuMsgServer" held, nothing written yet
+    Appended,           // in the data folder's message file (synced)
+    AttendanceUpdated,  // the backup copy and the attendance file done
+    RingWritten,        // in the EventRing
+};
 
 // Folders and switches from the profile "537Server".
 struct EventStoreSettings {
@@ -55,6 +68,8 @@ struct EventStoreSettings {
     // Where the events whose delete went unanswered are kept across a crash (the runtime
     // folder); empty: in memory only.
     std::filesystem::path unacknowledgedFile;
+    // Called at each step of an event's store, so that a test can end the process there.
+    std::function<void(StoreStep)> onStep;
 
     static EventStoreSettings FromProfile(const platform::Profile& profile);
 };
@@ -103,12 +118,12 @@ public:
     // backup copy). True when it reached the data folder's file. Link thread.
     bool WriteSystemRecord(std::uint8_t node, std::uint8_t code);
 
-    // Applies an attendance event to the attendance file of its working day. True when a
-    // record was updated; false for other codes, events marked not for attendance, dates
-    // outside the month table, user numbers at or beyond the users per file, and files that
-    // cannot be opened or have no known form. Cost independent of the users per file (but
-    // for the day's first touch, which shapes the file). Caller holds "McuMsgServer" or has
-    // paused the link thread.
+    // Applies an attendance event to the attendance file of its working day. True when its
+    // record holds the stamp (written, or unchanged: a stamp it held already); false for other
+    // codes, events marked not for attendance, dates outside the month table, user numbers at
+    // or beyond the users per file, and files that cannot be opened or have no known form.
+    // Cost independent of the users per file (but for the day's first touch, which shapes the
+    // file). Caller holds "McuMsgServer" or has paused the link thread.
     bool UpdateDutyFile(const MessageRecord& r);
 
     // One stamp into a record by the shared block's attendance method.
@@ -124,6 +139,10 @@ private:
     // StoreRecord, or nothing for the repeat of an event whose delete went unanswered; the
     // record is then remembered until its delete is acknowledged.
     bool StoreOnce(std::uint32_t source, const MessageRecord& r, int dataYear, int backupYear, OpenAttempts attempts);
+
+    // At the start: an event a crash left pending counts as stored when its message file
+    // holds it near the end (its attendance update is then made sure of), else it is not.
+    void SettlePendingEvents();
 
     std::shared_ptr<const EventStoreSettings> CurrentSettings() const;
 

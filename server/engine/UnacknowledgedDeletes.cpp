@@ -10,6 +10,12 @@
 namespace {
 
 constexpr std::uint8_t REMEMBERED = 1;
+constexpr std::uint8_t PENDING = 2;
+
+void SetMark(std::uint8_t* e, std::uint8_t mark)
+{
+    std::atomic_ref<std::uint8_t>(e[0]).store(mark, std::memory_order_release);
+}
 
 // The file mapped shared, sized to the table (sparse: only the entries written take room);
 // null when it cannot be. Owner-only, like everything in the runtime folder.
@@ -58,18 +64,38 @@ bool UnacknowledgedDeletes::IsRepeat(std::uint32_t source, const MessageRecord& 
     return e && e[0] == REMEMBERED && std::equal(e + 1, e + ENTRY, r.bytes.begin());
 }
 
-void UnacknowledgedDeletes::Stored(std::uint32_t source, const MessageRecord& r)
+void UnacknowledgedDeletes::Pending(std::uint32_t source, const MessageRecord& r)
 {
     std::uint8_t* e = Entry(source);
     if (!e) return;
     // The mark last: a table left by a crash in between holds no half entry.
-    std::atomic_ref<std::uint8_t>(e[0]).store(0, std::memory_order_release);
+    SetMark(e, 0);
     std::copy_n(r.bytes.begin(), COMPARED, e + 1);
-    std::atomic_ref<std::uint8_t>(e[0]).store(REMEMBERED, std::memory_order_release);
+    SetMark(e, PENDING);
+}
+
+void UnacknowledgedDeletes::Stored(std::uint32_t source)
+{
+    if (std::uint8_t* e = Entry(source)) SetMark(e, REMEMBERED);
+}
+
+void UnacknowledgedDeletes::Forget(std::uint32_t source)
+{
+    if (std::uint8_t* e = Entry(source)) SetMark(e, 0);
 }
 
 void UnacknowledgedDeletes::DeleteAnswered(std::uint32_t source, bool acknowledged)
 {
-    std::uint8_t* e = Entry(source);
-    if (e && acknowledged) e[0] = 0;
+    if (acknowledged) Forget(source);
+}
+
+void UnacknowledgedDeletes::SettlePending(const std::function<bool(std::uint32_t, const MessageRecord&)>& inFile)
+{
+    for (std::uint32_t source = 0; source < SOURCES; ++source) {
+        std::uint8_t* e = Entry(source);
+        if (!e || e[0] != PENDING) continue;
+        MessageRecord r;
+        std::copy_n(e + 1, COMPARED, r.bytes.begin());
+        SetMark(e, inFile(source, r) ? REMEMBERED : 0);
+    }
 }

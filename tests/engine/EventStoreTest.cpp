@@ -247,6 +247,70 @@ TEST_F(EventStoreTest, KillBetweenTheAppendAndTheDeleteStoresTheRepeatOnce)
     EXPECT_EQ(std::filesystem::file_size(file), 2 * MESSAGE_RECORD_SIZE) << "acknowledged: a new event";
 }
 
+// The server is killed at each step of an event's store, and the controller, whose event was
+// never deleted, offers it again to the next engine (with a later PC time): the message file
+// holds it once and the attendance file has its stamp once. Killed before the append, the
+// event is stored after the restart, not taken as stored. A record that another writer
+// appended after it before the restart does not hide it. A reader's event is looked for in
+// its own file (1995 here).
+TEST_F(EventStoreTest, KillInsideAnEventsStoreLeavesItStoredOnce)
+{
+    settings.unacknowledgedFile = env.Root() / "unacknowledged";
+    struct Case {
+        StoreStep step;
+        bool reader;
+    };
+    const Case cases[] = {{StoreStep::BeforeAppend, false}, {StoreStep::Appended, false},
+                          {StoreStep::AttendanceUpdated, false}, {StoreStep::RingWritten, false},
+                          {StoreStep::BeforeAppend, true}, {StoreStep::Appended, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(c.step) << (c.reader ? " reader" : ""));
+        std::filesystem::remove_all(Data());
+        std::filesystem::create_directories(Data());
+        std::filesystem::remove(settings.unacknowledgedFile);
+        share->networkForm = c.reader ? NET_FORM_318E : 1;
+        share->readerType[4] = 1;
+        const auto reply = FromHex(c.reader ? "1E 04 47 0A 01 1E 0F 08 07 01 03 5F 00 01 2C 20" : kEvent);
+        const auto offer = [&](EventStore& to) {
+            return c.reader ? to.StoreReaderEvent(4, 9, reply) : to.StoreEvent(5, reply, 0) == EventOutcome::Stored;
+        };
+        const auto msg = Data() / (c.reader ? "19950301.msg" : "20080301.msg");
+        std::vector<std::uint8_t> event = FromHex(c.reader ? "1E 0A 01 1E 0F 08 07 01 03 5F 00 01 2C 20" : kEventRecord);
+        event.resize(UnacknowledgedDeletes::COMPARED);
+        clock.Set(Pc());
+
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            auto sem2 = platform::NamedSemaphore::Create("McuMsgServer");
+            EventStoreSettings killedSettings = settings;
+            killedSettings.onStep = [&c](StoreStep at) {
+                if (at == c.step) ::raise(SIGKILL);
+            };
+            EventStore killed(killedSettings, clock, *sem2, *share, sleep);
+            offer(killed);
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child did not stop at its step";
+        clock.Set(At(2008, 3, 1, 8, 15, 44, 7));
+        ASSERT_TRUE(AppendMessageRecord(msg, MakeSystemRecord(0, EV_NODE_LOST, clock.Now()), EVENT_FILE_OPEN, false));
+
+        EventStore next(settings, clock, *sem, *share, sleep);
+        EXPECT_TRUE(offer(next));
+        const auto bytes = ReadBytes(msg);
+        int copies = 0;
+        for (std::size_t at = 0; at + MESSAGE_RECORD_SIZE <= bytes.size(); at += MESSAGE_RECORD_SIZE)
+            if (std::equal(event.begin(), event.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at))) ++copies;
+        EXPECT_EQ(copies, 1);
+        const DutyRecord r = DutyOf(Data() / (c.reader ? "20950301.dut" : "20080301.dut"), 300);
+        EXPECT_EQ(r.slots[0], 8 * 60 + 15);
+        EXPECT_EQ(r.count, 1);
+        EXPECT_EQ(r.slots[7], 0);
+    }
+}
+
 TEST_F(EventStoreTest, ReaderEventWithMonth0UpdatesNoAttendanceFile)
 {
     share->networkForm = NET_FORM_318E;
