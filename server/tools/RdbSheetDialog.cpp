@@ -100,14 +100,14 @@ std::vector<Item> ItemsOf(int dialog)
     return v;
 }
 
-// The first rows of a page's later sections: each section is a grid of its own, so that a long
+// The first row of each section of a page: each section is a grid of its own, so that a long
 // caption in one part of a page does not widen the columns of another.
 std::vector<int> SectionsOf(int dialog)
 {
     switch (dialog) {
-    case DIALOG_READER: return {1, 3};
-    case DIALOG_DI: return {1, 4, 5, 7};
-    default: return {};
+    case DIALOG_READER: return {0, 1, 3};
+    case DIALOG_DI: return {0, 1, 4, 5, 7};
+    default: return {0};
     }
 }
 
@@ -124,8 +124,7 @@ void RdbPageWidget::Build()
 {
     auto* sections = new QVBoxLayout(Body());
     const int dialog = page_.DialogId();
-    std::vector<int> starts = SectionsOf(dialog);
-    starts.insert(starts.begin(), 0);
+    const std::vector<int> starts = SectionsOf(dialog);
     std::vector<QGridLayout*> grids;
     for (std::size_t i = 0; i < starts.size(); ++i) {
         grids.push_back(new QGridLayout);

@@ -179,6 +179,8 @@ protected:
         ASSERT_TRUE(GetParam().empty() || strings.HasLanguage()) << GetParam();
         ASSERT_TRUE(QFontDatabase::families().contains("WenQuanYi Micro Hei")) << "the CJK font fonts-wqy-microhei";
     }
+    // Every read went well: the states checked are those after good replies.
+    void TearDown() override { EXPECT_TRUE(messages.shown.isEmpty()) << qPrintable(messages.shown.join("; ")); }
 
     // A 318 at node 9 with a door controller on channel 5.
     std::shared_ptr<SimNetworkController> Net()
@@ -211,7 +213,6 @@ TEST_P(DialogsFit, DoorControllerSheet)
         ASSERT_TRUE(PumpUntil([&] { return !dlg.PageWidget(static_cast<std::size_t>(i))->Busy(); }));
         ExpectFits(dlg, QString("page %1 after a read").arg(i));
     }
-    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 // The RCU pause mask after its read, and the RCU module setup after reading an IO8 module.
@@ -236,10 +237,9 @@ TEST_P(DialogsFit, RcuDialogs)
         ASSERT_TRUE(PumpUntil([&] { return !dlg.Busy() && Find<QWidget>(dlg, rcunode::IDC_WRITE)->isEnabled(); }));
         ExpectFits(dlg, "RCU module after a read");
     }
-    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
-// The 318's node settings after their read, and its I/O points on a point with a name.
+// The 318's node settings after their read, and its I/O points on point 3.
 TEST_P(DialogsFit, NetworkControllerDialogs)
 {
     Net();
@@ -415,7 +415,9 @@ TEST_P(DialogsFit, SettingsDialogs)
                 auto* label = w ? w->findChild<QLabel*>() : nullptr;
                 return label && label->text().contains("99999");
             };
-            if (PumpUntil(shown)) ExpectFits(*QApplication::activeModalWidget(), "import progress");
+            const bool up = PumpUntil(shown);
+            EXPECT_TRUE(up) << "the import's progress with its count";
+            if (up) ExpectFits(*QApplication::activeModalWidget(), "import progress");
             checked = true;
         });
         progress.Run(100000, [&](ImportProgress& p) {
