@@ -36,9 +36,12 @@ DialupDialog::DialupDialog(CDialup& logic, const AppStrings& strings, QWidget* p
     layout->addLayout(grid);
 
     auto* status = Named(new QLabel(Body()), IDC_DIAL_STATUS);
-    status->setMinimumHeight(3 * status->fontMetrics().height());
     status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     status->setFrameShape(QFrame::StyledPanel);
+    // Room for the three lines of a failed dial's text, measured as the label measures them.
+    status->setText("X\nX\nX");
+    status->setMinimumHeight(status->sizeHint().height());
+    status->clear();
     layout->addWidget(status);
 
     auto* buttons = new QHBoxLayout;

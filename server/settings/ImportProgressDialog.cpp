@@ -40,6 +40,9 @@ void QtImportProgress::Run(std::size_t total, const std::function<void(ImportPro
     layout->addWidget(label);
     layout->addWidget(bar);
     const std::string text = strings_.Get(IDS_IMPORT_PROGRESS);
+    // As wide as the last count it shows, so that no count is cut while the window runs.
+    label->setText(QString::fromStdString(FormatMessage(text, {std::to_string(total), std::to_string(total)})));
+    label->setMinimumWidth(label->sizeHint().width());
     auto refresh = [&] {
         const std::size_t done = progress.done.load();
         bar->setValue(static_cast<int>(std::min<std::size_t>(done, INT32_MAX)));

@@ -1,5 +1,6 @@
 #include "server/tools/RdbSheetDialog.h"
 
+#include "server/tools/KeepOnScreen.h"
 #include "server/tools/ToolStrings.h"
 
 #include <QCheckBox>
@@ -9,11 +10,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace rdbpage;
 
@@ -96,6 +100,17 @@ std::vector<Item> ItemsOf(int dialog)
     return v;
 }
 
+// The first row of each section of a page: each section is a grid of its own, so that a long
+// caption in one part of a page does not widen the columns of another.
+std::vector<int> SectionsOf(int dialog)
+{
+    switch (dialog) {
+    case DIALOG_READER: return {0, 1, 3};
+    case DIALOG_DI: return {0, 1, 4, 5, 7};
+    default: return {0};
+    }
+}
+
 } // namespace
 
 RdbPageWidget::RdbPageWidget(RdbPage& page, const AppStrings& strings, QWidget* parent)
@@ -107,9 +122,18 @@ RdbPageWidget::RdbPageWidget(RdbPage& page, const AppStrings& strings, QWidget* 
 
 void RdbPageWidget::Build()
 {
-    auto* grid = new QGridLayout(Body());
+    auto* sections = new QVBoxLayout(Body());
     const int dialog = page_.DialogId();
+    const std::vector<int> starts = SectionsOf(dialog);
+    std::vector<QGridLayout*> grids;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        grids.push_back(new QGridLayout);
+        sections->addLayout(grids.back());
+    }
     for (const Item& it : ItemsOf(dialog)) {
+        const auto section = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), it.row) - starts.begin() - 1);
+        QGridLayout* grid = grids[section];
+        const int row = it.row - starts[section];
         const QString caption = DialogText(it.id);
         QWidget* w = nullptr;
         // Captioned widgets take two cells: the caption, then the control.
@@ -118,7 +142,7 @@ void RdbPageWidget::Build()
         case Kind::Edit: {
             auto* e = Named(new QLineEdit(Body()), it.id);
             e->setMaximumWidth(80);
-            grid->addWidget(new QLabel(caption, Body()), it.row, col);
+            grid->addWidget(new QLabel(caption, Body()), row, col);
             w = e;
             break;
         }
@@ -135,7 +159,7 @@ void RdbPageWidget::Build()
                     else if (auto* nol = dynamic_cast<CRdbNol*>(&page_)) nol->OnSelendokChannel();
                 }, 0);
             });
-            if (!caption.isEmpty()) grid->addWidget(new QLabel(caption, Body()), it.row, col);
+            if (!caption.isEmpty()) grid->addWidget(new QLabel(caption, Body()), row, col);
             w = c;
             break;
         }
@@ -171,9 +195,9 @@ void RdbPageWidget::Build()
         }
         }
         const bool captioned = it.kind == Kind::Edit || (it.kind == Kind::Combo && !caption.isEmpty());
-        grid->addWidget(w, it.row, captioned ? col + 1 : col, 1, captioned ? 1 : 2);
+        grid->addWidget(w, row, captioned ? col + 1 : col, 1, captioned ? 1 : 2);
     }
-    grid->setRowStretch(grid->rowCount(), 1);
+    sections->addStretch(1);
 }
 
 void RdbPageWidget::Pull()
@@ -206,13 +230,18 @@ RdbSheetDialog::RdbSheetDialog(CRdbShell& sheet, RdbWriteBack& writeBack, const 
     : ToolDialog(sheet, strings, parent), sheet_(sheet), writeBack_(writeBack), strings_(strings)
 {
     auto* layout = new QVBoxLayout(Body());
+    layout->setContentsMargins(0, 0, 0, 0);   // the dialog's own margins hold
     tabs_ = new QTabWidget(Body());
     tabs_->setObjectName("tabs");
+    tabs_->setUsesScrollButtons(false);   // the sheet is as wide as its tabs: every caption whole
     layout->addWidget(tabs_);
     for (RdbPage* p : std::initializer_list<RdbPage*>{&sheet.nol, &sheet.reader, &sheet.door, &sheet.help, &sheet.relay,
                                                       &sheet.daily, &sheet.diOpen, &sheet.parking})
         pages_.push_back(new RdbPageWidget(*p, strings, this));
-    for (RdbPageWidget* w : pages_) w->jobEnded = [this] { SyncTabs(); };
+    for (RdbPageWidget* w : pages_) {
+        w->hide();   // shown by the tabs once added
+        w->jobEnded = [this] { SyncTabs(); };
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     write_ = Named(new QPushButton(Text(IDS_RDB_WRITE), Body()), RDB_SHEET_OK);
@@ -231,6 +260,7 @@ RdbSheetDialog::RdbSheetDialog(CRdbShell& sheet, RdbWriteBack& writeBack, const 
 void RdbSheetDialog::SyncTabs()
 {
     QSignalBlocker block(tabs_);
+    const bool adding = static_cast<std::size_t>(tabs_->count()) < sheet_.PageCount();
     for (std::size_t i = static_cast<std::size_t>(tabs_->count()); i < sheet_.PageCount(); ++i) {
         const RdbPage& p = sheet_.Page(i);
         const int caption = p.TabCaption();
@@ -240,6 +270,17 @@ void RdbSheetDialog::SyncTabs()
     tabs_->setCurrentIndex(static_cast<int>(sheet_.ActivePage()));
     for (std::size_t i = 0; i < sheet_.PageCount(); ++i) pages_[i]->Push();
     write_->setEnabled(sheet_.Controls().Enabled(RDB_SHEET_OK));
+    placeOnGrowth_ |= adding && isVisible();
+}
+
+void RdbSheetDialog::resizeEvent(QResizeEvent* e)
+{
+    ToolDialog::resizeEvent(e);
+    const bool grew = e->size().width() > e->oldSize().width() || e->size().height() > e->oldSize().height();
+    if (placeOnGrowth_ && grew) {
+        placeOnGrowth_ = false;
+        KeepOnScreen(*this);
+    }
 }
 
 void RdbSheetDialog::OnTabChanged(int index)

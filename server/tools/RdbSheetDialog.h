@@ -13,6 +13,7 @@
 
 class QPushButton;
 class QSlider;
+class QResizeEvent;
 class QTabWidget;
 
 // One page: its controls built from its dialog id, sliders carried by hand (the base knows
@@ -41,6 +42,10 @@ public:
     QTabWidget* Tabs() const { return tabs_; }
     RdbPageWidget* PageWidget(std::size_t index) const { return pages_[index]; }
 
+protected:
+    // The growth that follows added pages keeps the sheet on its screen.
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void SyncTabs();
     void OnTabChanged(int index);
@@ -52,4 +57,5 @@ private:
     QTabWidget* tabs_ = nullptr;
     QPushButton* write_ = nullptr;
     std::vector<RdbPageWidget*> pages_;   // by page, in the order added
+    bool placeOnGrowth_ = false;          // pages were added to the shown sheet
 };

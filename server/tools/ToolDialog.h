@@ -23,8 +23,10 @@
 #include <functional>
 #include <set>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+class QComboBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -62,11 +64,16 @@ protected:
     QString Text(int stringId) const;
     QString DialogText(std::string_view part) const;
     QString DialogText(int control) const { return DialogText(std::to_string(control)); }
-    // Names a widget "id<control>".
+    // Names a widget "id<control>". A combo box is never narrower than its longest entry, also
+    // when the logic fills it after the dialog is shown.
     template <class W>
     W* Named(W* w, int control)
     {
         w->setObjectName(QString("id%1").arg(control));
+        if constexpr (std::is_base_of_v<QComboBox, W>) {
+            w->setSizeAdjustPolicy(W::AdjustToContents);
+            w->setSizePolicy(QSizePolicy::Minimum, w->sizePolicy().verticalPolicy());
+        }
         return w;
     }
 
