@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stop_token>
 #include <string>
 
 class DialupCall;
@@ -46,6 +47,13 @@ public:
     virtual void SetMailboxesOnly(bool on) = 0;
     virtual int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
                          std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) = 0;
+    // The same, given up once `stop` is requested: 0 at once, the answer dropped (a dialog's
+    // end). An engine that cannot give a request up waits as Transact does.
+    virtual int TransactUntilStopped(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                                     std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply, std::stop_token)
+    {
+        return Transact(len, request, reply);
+    }
     // "McuMsgServer" of the started engine; null before Start.
     virtual platform::NamedSemaphore* MessageSemaphore() const = 0;
     // The main frame for the engine's tray icons and for the GSM channels' icons and popups

@@ -13,12 +13,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stop_token>
+#include <utility>
 
 class RequestLink {
 public:
     virtual ~RequestLink() = default;
     virtual int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
                          std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) = 0;
+    // The same, given up once `stop` is requested (the dialog's end): it then returns 0 at once
+    // and the answer is dropped. A link that cannot give a request up waits as Transact does.
+    virtual int TransactUntilStopped(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                                     std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply, std::stop_token)
+    {
+        return Transact(len, request, reply);
+    }
 };
 
 class EngineRequestLink final : public RequestLink {
@@ -28,6 +37,11 @@ public:
                  std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
     {
         return engine_.Transact(len, request, reply);
+    }
+    int TransactUntilStopped(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                             std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply, std::stop_token stop) override
+    {
+        return engine_.TransactUntilStopped(len, request, reply, std::move(stop));
     }
 
 private:

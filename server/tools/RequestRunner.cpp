@@ -37,6 +37,8 @@ bool RequestRunner::Start(std::function<void()> job, int total, Callbacks callba
     cancelled_ = false;
     done_ = 0;
     total_ = total;
+    stop_ = std::stop_source();
+    jobStop_ = stop_.get_token();
     callbacks_ = std::move(callbacks);
     worker_ = std::thread([this, job = std::move(job)] {
         { std::lock_guard l(mutex_); }   // workerId_ is set
@@ -79,6 +81,7 @@ void RequestRunner::Shutdown()
         cancelled_ = true;
         pending = pending_;
         *alive_ = false;
+        stop_.request_stop();
     }
     if (pending) pending->Abandon();
     if (worker_.joinable()) worker_.join();
@@ -140,8 +143,9 @@ int RequestRunner::RunnerLink::Transact(std::size_t len, std::span<std::uint8_t,
         reply[0] = 0;
         return 0;
     }
-    const int result = inner_.Transact(len, request, reply);
-    if (r_.OnWorker()) {
+    if (!r_.OnWorker()) return inner_.Transact(len, request, reply);
+    const int result = inner_.TransactUntilStopped(len, request, reply, r_.jobStop_);
+    {
         int done, total;
         {
             std::lock_guard lock(r_.mutex_);

@@ -11,10 +11,11 @@
 // straight through.
 //
 // The dialog takes no input while a job runs. Cancel() stops a job between two requests;
-// Shutdown() (the dialog's end, also on SIGTERM's orderly way out) cancels, lets the worker
-// finish its current request and joins it, before the dialog goes and before the engine's
-// Stop. Progress and the end are posted to the user-interface thread and never reach a runner
-// that is gone.
+// Shutdown() (the dialog's end, also on SIGTERM's orderly way out) cancels, gives up the
+// request in flight (it returns 0 at once, its answer is dropped and the link thread sends no
+// further attempt of it) and joins the worker, before the dialog goes and before the engine's
+// Stop, so that closing a dialog never waits for a silent device. Progress and the end are
+// posted to the user-interface thread and never reach a runner that is gone.
 
 #include "server/tools/DialogHost.h"
 #include "server/tools/RequestLink.h"
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 // Runs posted work on the user-interface thread, in order (QtUiQueue: the Qt event loop).
@@ -55,7 +57,8 @@ public:
     // No further request is sent; the job ends after the current one.
     void Cancel();
     bool Cancelled() const;
-    // Cancel, answer a waiting host call, join the worker. User-interface thread.
+    // Cancel, give up the request in flight, answer a waiting host call, join the worker.
+    // User-interface thread.
     void Shutdown();
 
 private:
@@ -102,6 +105,9 @@ private:
     int total_ = 0;
     Callbacks callbacks_;
     std::shared_ptr<Pending> pending_;
+    // Requested by Shutdown; the running job's requests are given up on it.
+    std::stop_source stop_;
+    std::stop_token jobStop_;   // the worker's copy of stop_'s token
     std::thread worker_;
     std::thread::id workerId_;
     // Posted work checks it: a runner that is gone is not reached.
