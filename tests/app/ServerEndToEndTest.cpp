@@ -55,6 +55,19 @@ void Install(const fs::path& data, platform::Profile& profile)
     profile.WriteString("Window Pos", "Rect", "0010 0010 0810 0610");
 }
 
+// A data folder with the picture and the language tables, polling on COM1 every 200 ms.
+void InstallPolling(const fs::path& data, platform::Profile& profile)
+{
+    fs::copy_file(fs::path(PELOX_RES_DIR) / "Server.bmp", data / "Server.bmp");
+    fs::copy(fs::path(PELOX_RES_DIR) / "Language", data / "Language");
+    profile.WriteString("Files", "Path", data.string() + "/");
+    profile.WriteString("Files", "UserMap", "VelmorShare.map");
+    profile.WriteString("Files", "Access", "Access.dat");
+    profile.WriteString("Comm", "Port", "COM1");
+    profile.WriteInt("Comm", "Poll", 1);
+    profile.WriteInt("Comm", "Polltm", 200);
+}
+
 } // namespace
 
 TEST(ServerEndToEnd, AStopBoxHeadlessIsWrittenOutAndEndsTheProgram)
@@ -99,15 +112,8 @@ TEST(ServerEndToEnd, PollsTheSimulatorStoresEventsAndEndsInOrderOnSigterm)
 {
     testsupport::TestEnv env;
     const fs::path data = env.DataDir();
-    fs::copy_file(fs::path(PELOX_RES_DIR) / "Server.bmp", data / "Server.bmp");
-    fs::copy(fs::path(PELOX_RES_DIR) / "Language", data / "Language");
     platform::Profile profile("537Server");
-    profile.WriteString("Files", "Path", data.string() + "/");
-    profile.WriteString("Files", "UserMap", "VelmorShare.map");
-    profile.WriteString("Files", "Access", "Access.dat");
-    profile.WriteString("Comm", "Port", "COM1");
-    profile.WriteInt("Comm", "Poll", 1);
-    profile.WriteInt("Comm", "Polltm", 200);
+    InstallPolling(data, profile);
     // Not a first start, whose login comes before the link opens.
     profile.WriteString("Window Pos", "Rect", "0010 0010 0810 0610");
 
@@ -161,15 +167,8 @@ TEST(ServerEndToEnd, SigtermWhileADialogsRequestWaitsEndsWithinAnExchange)
 {
     testsupport::TestEnv env;
     const fs::path data = env.DataDir();
-    fs::copy_file(fs::path(PELOX_RES_DIR) / "Server.bmp", data / "Server.bmp");
-    fs::copy(fs::path(PELOX_RES_DIR) / "Language", data / "Language");
     platform::Profile profile("537Server");
-    profile.WriteString("Files", "Path", data.string() + "/");
-    profile.WriteString("Files", "UserMap", "VelmorShare.map");
-    profile.WriteString("Files", "Access", "Access.dat");
-    profile.WriteString("Comm", "Port", "COM1");
-    profile.WriteInt("Comm", "Poll", 1);
-    profile.WriteInt("Comm", "Polltm", 200);
+    InstallPolling(data, profile);
     profile.WriteInt("Settings", "TimeCheck", 0);   // no clock frames ahead of the polls
     // No window placement: a first start, whose login comes at once.
 
