@@ -1,5 +1,23 @@
 #include "server/tools/RequestRunner.h"
 
+#include <condition_variable>
+
+namespace {
+
+// The stop of the job running on this thread: set on a runner's worker for the job's length.
+thread_local const std::stop_token* currentJobStop = nullptr;
+
+} // namespace
+
+void JobSleeper::Sleep(std::chrono::milliseconds d)
+{
+    if (!currentJobStop) return std::this_thread::sleep_for(d);
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock lock(m);
+    cv.wait_for(lock, *currentJobStop, d, [] { return false; });
+}
+
 // One host call the worker waits for. Shared with the posted work, which may outlive the
 // runner when it never ran before the runner's end.
 struct RequestRunner::Pending {
@@ -42,7 +60,9 @@ bool RequestRunner::Start(std::function<void()> job, int total, Callbacks callba
     callbacks_ = std::move(callbacks);
     worker_ = std::thread([this, job = std::move(job)] {
         { std::lock_guard l(mutex_); }   // workerId_ is set
+        currentJobStop = &jobStop_;
         job();
+        currentJobStop = nullptr;
         {
             std::lock_guard l(mutex_);
             busy_ = false;

@@ -17,6 +17,7 @@
 // Stop, so that closing a dialog never waits for a silent device. Progress and the end are
 // posted to the user-interface thread and never reach a runner that is gone.
 
+#include "server/road/LinkSleeper.h"
 #include "server/tools/DialogHost.h"
 #include "server/tools/RequestLink.h"
 
@@ -32,6 +33,13 @@ class UiQueue {
 public:
     virtual ~UiQueue() = default;
     virtual void Post(std::function<void()> work) = 0;
+};
+
+// The waits a handler makes between its requests: on a runner's worker a wait ends at once when
+// the runner shuts down; on any other thread it lasts its whole time.
+class JobSleeper final : public LinkSleeper {
+public:
+    void Sleep(std::chrono::milliseconds d) override;
 };
 
 class RequestRunner {

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <future>
 
 using namespace std::chrono_literals;
 using testsupport::ScriptedLink;
@@ -171,6 +173,59 @@ TEST(RequestRunner, ShutdownAnswersAHostCallNobodyRunsAndJoins)
     ui.RunPosted();
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(link.log.size(), 1u);
+}
+
+namespace {
+
+// A link that waits for an answer that never comes, unless the request is given up.
+class SilentLink final : public RequestLink {
+public:
+    int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
+    {
+        return TransactUntilStopped(len, request, reply, {});
+    }
+    int TransactUntilStopped(std::size_t, std::span<std::uint8_t, REQUEST_BUFFER_SIZE>,
+                             std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply, std::stop_token stop) override
+    {
+        std::mutex m;
+        std::condition_variable_any cv;
+        std::unique_lock lock(m);
+        arrived = true;
+        cv.wait_for(lock, stop, 60s, [] { return false; });
+        reply[0] = 0;
+        return 0;
+    }
+    std::atomic<bool> arrived{false};
+};
+
+} // namespace
+
+// The dialog's end does not wait for a silent device: the request in flight is given up, and a
+// wait the handler makes between its requests ends too.
+TEST(RequestRunner, ShutdownGivesUpTheRequestInFlightAndEndsAWait)
+{
+    for (const bool inRequest : {true, false}) {
+        SCOPED_TRACE(inRequest ? "request in flight" : "wait between requests");
+        SilentLink link;
+        PumpedQueue ui;
+        RecordingDialogHost host;
+        JobSleeper sleeper;
+        std::atomic<bool> waiting{false};
+        RequestRunner runner(ui, link, host);
+        runner.Start(
+            [&] {
+                waiting = true;
+                if (!inRequest) return sleeper.Sleep(60s);
+                auto req = Request(1);
+                std::array<std::uint8_t, REQUEST_BUFFER_SIZE> reply{};
+                runner.Link().Transact(2, req, reply);
+            },
+            1, {});
+        ASSERT_TRUE(WaitFor([&] { return inRequest ? link.arrived.load() : waiting.load(); }, 5s));
+        auto shutdown = std::async(std::launch::async, [&] { runner.Shutdown(); });
+        EXPECT_EQ(shutdown.wait_for(10s), std::future_status::ready);
+    }
 }
 
 TEST(RequestRunner, CalledOnTheUserInterfaceThreadPassesStraightThrough)
