@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <stop_token>
 #include <thread>
@@ -203,5 +204,48 @@ TEST(Transact, GivenUpRequestIsNotSentNorItsAnswerTakenForTheNext)
         EXPECT_EQ(next.get(), 1);
         EXPECT_EQ(ToHex(rep.data(), 6), "07 02 03 11 22 33");
         EXPECT_EQ(rig.road->Dids(), std::vector<int>{2});
+    }
+}
+
+// A request posted while the polling step is inside one of its long loops is served before the
+// loop's next exchange: it waits for the exchange in progress only.
+TEST(Transact, RequestIsServedBetweenTwoExchangesOfALongLoop)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EngineRig&)> setUp;
+        int at;   // the exchange during which the request comes
+    };
+    const Case cases[] = {
+        {"readers behind a 318E",
+         [](EngineRig& r) {
+             r.PollOnly({2});
+             r.Share().readerType[2] = 1;
+             for (int k = 0; k < 254; ++k) r.Share().subNode[2][k] = static_cast<std::uint8_t>(k + 1);
+         },
+         2},   // the first reader's poll, after the network controller's own
+        {"clocks of 64 network controllers",
+         [](EngineRig& r) {
+             for (int n = 0; n < 64; ++n) r.Share().pollNode[n] = 1;
+             r.sio->ClockState().clockCheck = true;
+         },
+         1},   // the first controller's stop-scan; its start-scan still follows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRig rig;
+        ASSERT_EQ(rig.Start(), 1);
+        rig.Share().networkForm = 0;
+        c.setUp(rig);
+        rig.sio->LinkThreadBegin();
+        int exchanges = 0;
+        rig.road->onFrame = [&](const std::vector<std::uint8_t>&) {
+            if (++exchanges == c.at) rig.Request(0, "07 25");
+        };
+        rig.Pass();
+        const std::vector<int> dids = rig.road->Dids();
+        ASSERT_GE(dids.size(), 5u);
+        EXPECT_EQ(std::vector<int>(dids.begin() + 2, dids.begin() + 5), (std::vector<int>{7, 7, 7})) << "its three attempts";
+        EXPECT_EQ(rig.Share().MailboxState(0), MAILBOX_DONE);
     }
 }
