@@ -165,17 +165,15 @@ int RequestRunner::RunnerLink::Transact(std::size_t len, std::span<std::uint8_t,
     }
     if (!r_.OnWorker()) return inner_.Transact(len, request, reply);
     const int result = inner_.TransactUntilStopped(len, request, reply, r_.jobStop_);
+    int done, total;
     {
-        int done, total;
-        {
-            std::lock_guard lock(r_.mutex_);
-            done = ++r_.done_;
-            total = r_.total_;
-        }
-        r_.PostToUi([&r = r_, done, total] {
-            if (r.callbacks_.progress) r.callbacks_.progress(done, total);
-        });
+        std::lock_guard lock(r_.mutex_);
+        done = ++r_.done_;
+        total = r_.total_;
     }
+    r_.PostToUi([&r = r_, done, total] {
+        if (r.callbacks_.progress) r.callbacks_.progress(done, total);
+    });
     return result;
 }
 
