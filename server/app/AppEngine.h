@@ -6,11 +6,14 @@
 #include "protocol/ControllerRequest.h"
 #include "server/engine/LinkClockState.h"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stop_token>
 #include <string>
+#include <vector>
 
 class DialupCall;
 class LinkIndicator;
@@ -20,6 +23,12 @@ struct ShareBlock;
 namespace platform {
 class NamedSemaphore;
 }
+
+// A request kept to be sent later: [n][DID][CTL][data], `len` + 1 bytes.
+struct KeptRequest {
+    std::array<std::uint8_t, REQUEST_BUFFER_SIZE> request{};
+    std::size_t len = 0;
+};
 
 class AppEngine {
 public:
@@ -46,6 +55,23 @@ public:
     virtual void SetMailboxesOnly(bool on) = 0;
     virtual int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
                          std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) = 0;
+    // The same, given up once `stop` is requested: 0 at once, the answer dropped (a dialog's
+    // end). An engine that cannot give a request up waits as Transact does.
+    virtual int TransactUntilStopped(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                                     std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply, std::stop_token)
+    {
+        return Transact(len, request, reply);
+    }
+    // Requests that must still go out after their dialog is gone (a closed transfer's readers
+    // turned back to scanning), in order, each bounded as Transact is, on a thread of the
+    // engine's that Stop joins. An engine without one sends them now.
+    virtual void SendAfterClose(std::vector<KeptRequest> steps)
+    {
+        for (KeptRequest& k : steps) {
+            std::array<std::uint8_t, REQUEST_BUFFER_SIZE> reply{};
+            Transact(k.len, k.request, reply);
+        }
+    }
     // "McuMsgServer" of the started engine; null before Start.
     virtual platform::NamedSemaphore* MessageSemaphore() const = 0;
     // The main frame for the engine's tray icons and for the GSM channels' icons and popups

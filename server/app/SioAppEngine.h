@@ -5,13 +5,24 @@
 #include "server/dialup/MyTapi.h"
 #include "server/engine/CMcuSio.h"
 
+#include <mutex>
+#include <thread>
+#include <vector>
+
 class SioAppEngine final : public AppEngine {
 public:
     explicit SioAppEngine(CMcuSio& sio) : sio_(sio) {}
+    ~SioAppEngine() override { JoinAfterClose(); }
     int OpenLink() override { return sio_.OpenLink(); }
     int Start() override { return sio_.Start(); }
     int RunLinkThread() override { return sio_.RunLinkThread(); }
-    int Stop() override { return sio_.Stop(); }
+    // The stop ends a request the after-close steps wait on at once; their threads are joined.
+    int Stop() override
+    {
+        const int result = sio_.Stop();
+        JoinAfterClose();
+        return result;
+    }
     int CloseLink() override { return sio_.CloseLink(); }
     ShareBlock* Share() override { return sio_.Share(); }
     LinkClockState& ClockState() override { return sio_.ClockState(); }
@@ -27,6 +38,21 @@ public:
                  std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
     {
         return sio_.Transact(len, request, reply);
+    }
+    int TransactUntilStopped(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                             std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply, std::stop_token stop) override
+    {
+        return sio_.Transact(len, request, reply, std::move(stop));
+    }
+    void SendAfterClose(std::vector<KeptRequest> steps) override
+    {
+        std::lock_guard lock(afterCloseMutex_);
+        afterClose_.emplace_back([this, steps = std::move(steps)]() mutable {
+            for (KeptRequest& k : steps) {
+                std::array<std::uint8_t, REQUEST_BUFFER_SIZE> reply{};
+                sio_.Transact(k.len, k.request, reply);
+            }
+        });
     }
     platform::NamedSemaphore* MessageSemaphore() const override { return sio_.MessageSemaphore(); }
     void SetMainFrame(LinkIndicator* icons, PopupSink* popups) override
@@ -46,5 +72,17 @@ public:
     bool UpdateDutyFile(const MessageRecord& record) override { return sio_.UpdateDutyFile(record); }
 
 private:
+    void JoinAfterClose()
+    {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(afterCloseMutex_);
+            threads.swap(afterClose_);
+        }
+        for (std::thread& t : threads) t.join();
+    }
+
     CMcuSio& sio_;
+    std::mutex afterCloseMutex_;
+    std::vector<std::thread> afterClose_;
 };

@@ -2,6 +2,7 @@
 
 #include "server/dialup/CModemInfo.h"
 #include "server/engine/DeviceSerialLine.h"
+#include "server/engine/LinkTimeouts.h"
 #include "server/tcp/ErrorLog.h"
 #include "server/dialup/GsmChannels.h"
 #include "server/dialup/MyTapi.h"
@@ -37,6 +38,7 @@ void CMcuSio::ApplyParts(Parts parts)
     sleeper_ = OrDefault<LinkSleeper, RealSleeper>(std::move(parts.sleeper));
     clock_ = parts.clock ? std::move(parts.clock) : std::make_shared<const platform::SystemClock>();
     semaphoreWait_ = std::move(parts.semaphoreWait);
+    answerWait_ = parts.answerWait > std::chrono::milliseconds(0) ? parts.answerWait : TRANSACT_ANSWER_WAIT;
     ownEventStore_ = !parts.events;
     events_ = OrDefault<EventSink, NoEventSink>(std::move(parts.events));
     notifier_ = OrDefault<EngineNotifier, NoEngineNotifier>(std::move(parts.notifier));

@@ -51,6 +51,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -93,6 +94,8 @@ public:
         std::shared_ptr<const platform::Clock> clock;
         // How "VelmorSemaphore" and "McuMsgServer" are waited for; empty: the real timed wait.
         platform::SemaphoreWaiter semaphoreWait;
+        // Transact's wait for its answer; zero: TRANSACT_ANSWER_WAIT (tests shorten it).
+        std::chrono::milliseconds answerWait{0};
         // A ShareBlock to use without Start (road tests); Start replaces it with the mapped one.
         // SendFrame fails while there is none.
         ShareBlock* share = nullptr;
@@ -155,12 +158,16 @@ public:
     // 1 (LEN, DID, reply code, data; the last two are not part of the reply, since the mailbox
     // holds no XOR and SUM; they read 0). Returns 1 when a reply came (LEN nonzero), else 0.
     // Returns 0 with reply untouched and nothing sent: at once when len is outside 2..253, the
-    // engine is not started or no link thread runs; after 5 s when "VelmorSemaphore" stays
-    // taken. Once posted, waits until the link thread answers or stops running (a paused
-    // thread answers after the pause). The wait cursor is on meanwhile. Any thread but the
-    // link thread.
+    // engine is not started, no link thread runs or Stop has begun; after 5 s when
+    // "VelmorSemaphore" stays taken. Once posted, waits until the link thread answers (a
+    // paused thread answers after the pause), but at most TRANSACT_ANSWER_WAIT, and not past
+    // the link thread's end, the start of Stop or `stop` being requested: then it returns 0 at
+    // once and the request is given up (the link thread sends no further attempt of it, and
+    // its late answer is never taken as the next request's: mailbox 0 takes the next request
+    // only once the link thread has answered this one). The wait cursor is on meanwhile. Any
+    // thread but the link thread.
     int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
-                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply);
+                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply, std::stop_token stop = {});
 
     // Sets "McuThreadEvent": the link thread's wait ends at once. Any thread; nothing when the
     // engine is not started.
@@ -289,10 +296,19 @@ private:
     bool LinkQuiet() const;   // with pauseMutex_ held
     void ClearPause();        // a new thread's start: no pause stands
     void ReleaseObjects();    // the objects and the view of a started engine
+    // Transact's pieces, with lifeMutex_ held shared.
+    bool TakeRequestSemaphore(const std::stop_token& stop);
+    // Waits up to `bound` until mailbox 0 holds no waiting request (its answer is in); false
+    // when the wait ended first: the bound, the link thread's end, Stop or `stop`.
+    bool WaitMailbox0Answered(std::chrono::milliseconds bound, const std::stop_token& stop);
+    bool RequestGivenUp(std::size_t i) const { return i == 0 && mailbox0GivenUp_.load(); }
     void EndLinkThread();     // the thread's last step
     // Link thread pieces.
     int Exchange(const std::uint8_t* payload, std::size_t n);   // into the transmit buffer, SendFrame
     bool ServeMailboxes();
+    // Within a polling step, between two exchanges that need nothing of each other (two
+    // readers, two network controllers' clocks): the waiting mailboxes, unless a pause is asked.
+    void ServeMailboxesBetween();
     void UpdateClientEvent(std::size_t i);
     void MirrorClientEvent(std::size_t i);
     void AnswerMailbox(std::size_t i);
@@ -345,6 +361,12 @@ private:
     std::atomic<bool> keepRunning_{true};
     std::atomic<bool> mailboxesOnly_{false};
     std::atomic<bool> planChanged_{false};
+    // Stop has begun: Transact gives up at once.
+    std::atomic<bool> stopping_{false};
+    // The request in mailbox 0 was given up by its Transact: the link thread sends no (further)
+    // attempt of it. Cleared by the next Transact before it posts.
+    std::atomic<bool> mailbox0GivenUp_{false};
+    std::chrono::milliseconds answerWait_;
     std::atomic<std::int32_t> networkFormCopy_{0};
     LinkClockState clockState_;
 

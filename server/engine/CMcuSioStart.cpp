@@ -95,6 +95,7 @@ int CMcuSio::Start()
     // A GSM row refused at load leaves its node a serial node: said once, here.
     for (const std::string& refusal : gsm_->TableRefusals()) errorLog_->Insert(refusal);
     keepRunning_.store(true);
+    stopping_.store(false);
     return 1;
 }
 
@@ -120,6 +121,12 @@ int CMcuSio::Stop()
     if (!threadRunning_.load()) return 1;
     errorLog_->Insert(ERROR_LOG_EXIT);
 
+    // A request still waiting gives up at once and lets the semaphore go.
+    stopping_.store(true);
+    {
+        std::shared_lock life(lifeMutex_);
+        if (serverEvent_) serverEvent_->Set();
+    }
     const bool held = requestSemaphore_ && platform::WaitWithin(semaphoreWait_, *requestSemaphore_, REQUEST_SEMAPHORE_WAIT);
     if (!held) notifier_->ShowMessage(STOP_BUSY_MESSAGE);
 

@@ -70,6 +70,7 @@ void CMcuSio::SetClocks(std::uint8_t node, std::int32_t form)
     if (form != NET_FORM_318E) return;   // forms 2 and 3 set no clock
     for (unsigned k = 0; k <= LAST_NETWORK_CONTROLLER; ++k) {
         if (StopRequested()) return;   // between controllers: a stopped scan is always restarted
+        ServeMailboxesBetween();       // a waiting request does not wait for 64 controllers
         if (share_->pollNode[k] == 0 || share_->tcpNode[k] != 0) continue;
         const auto nc = static_cast<std::uint8_t>(k);
         const std::uint8_t stop[] = {nc, CMD_MCU_STOP_SCAN};

@@ -36,6 +36,12 @@ bool CMcuSio::ServeMailboxes()
     return served;
 }
 
+void CMcuSio::ServeMailboxesBetween()
+{
+    // A pause asked for meanwhile means no exchange until it is acknowledged and over.
+    if (!pause_.load()) ServeMailboxes();
+}
+
 namespace {
 
 // The client's event; null when the client has not made it.
@@ -73,8 +79,9 @@ void CMcuSio::AnswerMailbox(std::size_t i)
     if (n >= FRAME_MIN_BODY && n <= FRAME_MAX_BODY) {
         std::array<std::uint8_t, FRAME_MAX_BODY> payload{};
         std::memcpy(payload.data(), box + 2, n);
-        // A stop cuts the attempts short; the request is then answered with length 0.
-        for (int attempt = 0; attempt < REQUEST_ATTEMPTS && !good && !StopRequested(); ++attempt)
+        // A stop, or a dialog that gave its request up, cuts the attempts short; the request is
+        // then answered with length 0.
+        for (int attempt = 0; attempt < REQUEST_ATTEMPTS && !good && !StopRequested() && !RequestGivenUp(i); ++attempt)
             good = Exchange(payload.data(), n) == 1;
     }
 

@@ -163,8 +163,9 @@ void CMcuSio::PollReaders(std::uint8_t controller)
 {
     for (std::size_t k = 0; k < LAST_NODE; ++k) {
         // Each silent reader costs a whole exchange: neither a stop nor a pause asked for may
-        // wait for all of them.
+        // wait for all of them, nor a waiting request, which is served between two readers.
         if (share_->networkForm != NET_FORM_318E || StopRequested() || pause_.load()) return;
+        ServeMailboxesBetween();
         const std::uint8_t sub = share_->subNode[controller][k];
         if (sub == 0) continue;
         const bool kind537 = share_->readerType[controller] == READER_KIND_537E;

@@ -2,6 +2,10 @@
 // Every time-out and wait of the link opening, the serial and modem road, the engine start and
 // stop, the request path and the link thread, in one place.
 
+#include "server/engine/RequestFileTimeouts.h"
+#include "server/tcp/TcpLink.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +46,25 @@ inline constexpr std::chrono::milliseconds STOP_ACK_WAIT{5000};
 inline constexpr std::chrono::milliseconds SERVER_EVENT_SLICE{100};
 // Attempts of one mailbox request.
 inline constexpr int REQUEST_ATTEMPTS = 3;
+// The longest one exchange of the link thread takes on its slowest road: the serial line or
+// modem call (the write's bound, the turnaround, the longest read, the modem's wait), a TCP/IP
+// node (connect, write, reply) or the request file of the serving server.
+inline constexpr std::chrono::milliseconds LINK_EXCHANGE_MAX = std::max(
+    {std::chrono::milliseconds(SERIAL_WRITE_LIMIT + SERIAL_TURNAROUND_WAIT + SERIAL_READ_TOTAL_CONSTANT +
+                               SERIAL_READ_TOTAL_PER_BYTE * static_cast<int>(SERIAL_READ_MAX) + MODEM_EXCHANGE_WAIT),
+     std::chrono::milliseconds(TCP_CONNECT_TIMEOUT + TCP_IO_TIMEOUT + TCP_REPLY_LIMIT),
+     std::chrono::milliseconds(CLIENT_ANSWER_FIRST_WAIT +
+                               CLIENT_ANSWER_POLL_WAIT * (CLIENT_ANSWER_POLLS + CLIENT_OPEN_ATTEMPTS))});
+// The longest pause the program itself holds the link thread in (a link reopen, a plan load,
+// an import) that a request still waits out.
+inline constexpr std::chrono::milliseconds PROGRAM_PAUSE_MAX{5000};
+// Transact's wait for its answer, from the moment the request is in mailbox 0: the exchange in
+// progress, the request's own attempts and a pause. Past it the request is given up (0).
+inline constexpr std::chrono::milliseconds TRANSACT_ANSWER_WAIT =
+    LINK_EXCHANGE_MAX * (REQUEST_ATTEMPTS + 1) + PROGRAM_PAUSE_MAX;
+// A Transact that its caller may abandon waits for "VelmorSemaphore" in slices of this, so
+// that the abandonment is seen.
+inline constexpr std::chrono::milliseconds REQUEST_SEMAPHORE_SLICE{20};
 // Extra polls of an event whose date is invalid.
 inline constexpr int EVENT_REPOLLS_MAX = 3;
 // Passes with clock check and polling on after which the clocks are set again.

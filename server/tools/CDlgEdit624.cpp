@@ -72,7 +72,7 @@ int RadioIndex(const DialogControls& c, int first, int count)
 CDlgEdit624::CDlgEdit624(RequestLink& link, DialogHost& host, ShareBlock& share, std::string dataFolder,
                          LinkSleeper* sleeper)
     : DialogLogic(link, host), share_(share), dataFolder_(std::move(dataFolder)),
-      sleeper_(sleeper ? *sleeper : realSleeper_)
+      sleeper_(sleeper ? *sleeper : jobSleeper_)
 {
     block_.door = 1;
 }

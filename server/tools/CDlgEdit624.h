@@ -17,6 +17,7 @@
 #include "server/tools/DialogLogic.h"
 #include "server/tools/FpParameterBlock.h"
 #include "server/tools/MailboxesOnlyGuard.h"
+#include "server/tools/RequestRunner.h"
 #include "server/tools/TemplateTransfer.h"
 
 #include <array>
@@ -94,7 +95,8 @@ extern const std::array<FpEdit, 18> FP_EDITS;
 
 class CDlgEdit624 final : public DialogLogic {
 public:
-    // `sleeper`: the pauses between the tries to open UpdateNode.txt (none: real ones).
+    // `sleeper`: the pauses between the tries to open UpdateNode.txt and of the template
+    // transfers (none: real ones, which end when the dialog's runner shuts down).
     CDlgEdit624(RequestLink& link, DialogHost& host, ShareBlock& share, std::string dataFolder,
                 LinkSleeper* sleeper = nullptr);
     int DialogId() const override { return IDD_EDIT_624; }
@@ -132,7 +134,7 @@ private:
 
     ShareBlock& share_;
     std::string dataFolder_;
-    RealSleeper realSleeper_;
+    JobSleeper jobSleeper_;   // its waits end with the dialog
     LinkSleeper& sleeper_;
     int templateCount_ = 0;
     MailboxesOnlyGuard::Switch mailboxesOnly_;

@@ -139,7 +139,7 @@ NodeOnlineDialog::~NodeOnlineDialog()
 
 void NodeOnlineDialog::reject()
 {
-    // The build stops after its request in flight; the worker is joined when the dialog goes.
+    // The build stops; the dialog's end gives its request in flight up and joins the worker.
     logic_.Cancel();
     Runner().Cancel();
     QDialog::reject();

@@ -1,8 +1,8 @@
 #pragma once
 // The thin QDialog of CNodeOnline (dialog 1044): the tree 1301 with its four pictures and the
 // Exit button. It opens at once with a bar over the polled nodes while the logic asks them on
-// the dialog's worker, then shows the tree, nothing expanded. Exit (or closing) stops the
-// build after the request in flight and closes at once.
+// the dialog's worker, then shows the tree, nothing expanded. Exit (or closing) closes at once;
+// the dialog's end gives the request in flight up.
 
 #include "server/tools/CNodeOnline.h"
 #include "server/tools/ToolDialog.h"

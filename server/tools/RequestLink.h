@@ -7,21 +7,33 @@
 // paused link thread serves no mailbox: nobody pauses it around these requests.
 // EngineRequestLink forwards to the shell's engine; tests use ScriptedLink.
 //
-// Work on a RequestRunner can be cancelled between two requests; the three calls after
-// Transact are how it sees that. Plain links are never cancelled and keep nothing.
+// Work on a RequestRunner can be cancelled between two requests, and given up at its dialog's
+// end; the calls after Transact are how it sees that. Plain links are never cancelled and keep
+// nothing.
 
 #include "protocol/ControllerRequest.h"
 #include "server/app/AppEngine.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stop_token>
+#include <utility>
+#include <vector>
 
 class RequestLink {
 public:
     virtual ~RequestLink() = default;
     virtual int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
                          std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) = 0;
+    // The same, given up once `stop` is requested (the dialog's end): it then returns 0 at once
+    // and the answer is dropped. A link that cannot give a request up waits as Transact does.
+    virtual int TransactUntilStopped(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                                     std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply, std::stop_token)
+    {
+        return Transact(len, request, reply);
+    }
     // True once the work was cancelled: every further request fails at once.
     virtual bool Cancelled() const { return false; }
     // A step that must still reach the device when the work is cancelled (a reader's scanning
@@ -30,6 +42,16 @@ public:
     // step kept before.
     virtual void KeepForCancel(int /*key*/, std::span<const std::uint8_t> /*request*/, std::size_t /*len*/) {}
     virtual void DropForCancel(int /*key*/) {}
+    // Steps ([n][DID][CTL][data], each `len` + 1 bytes) that must still reach the devices after
+    // the caller is gone (a closed dialog's readers turned back to scanning): sent in order on a
+    // thread that outlives the caller, each bounded as Transact is. A plain link sends them now.
+    virtual void SendAfterClose(std::vector<KeptRequest> steps)
+    {
+        for (KeptRequest& k : steps) {
+            std::array<std::uint8_t, REQUEST_BUFFER_SIZE> reply{};
+            Transact(k.len, k.request, reply);
+        }
+    }
 };
 
 class EngineRequestLink final : public RequestLink {
@@ -40,6 +62,12 @@ public:
     {
         return engine_.Transact(len, request, reply);
     }
+    int TransactUntilStopped(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                             std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply, std::stop_token stop) override
+    {
+        return engine_.TransactUntilStopped(len, request, reply, std::move(stop));
+    }
+    void SendAfterClose(std::vector<KeptRequest> steps) override { engine_.SendAfterClose(std::move(steps)); }
 
 private:
     AppEngine& engine_;

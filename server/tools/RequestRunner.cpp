@@ -1,6 +1,23 @@
 #include "server/tools/RequestRunner.h"
 
 #include <algorithm>
+#include <condition_variable>
+
+namespace {
+
+// The stop of the job running on this thread: set on a runner's worker for the job's length.
+thread_local const std::stop_token* currentJobStop = nullptr;
+
+} // namespace
+
+void JobSleeper::Sleep(std::chrono::milliseconds d)
+{
+    if (!currentJobStop) return std::this_thread::sleep_for(d);
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock lock(m);
+    cv.wait_for(lock, *currentJobStop, d, [] { return false; });
+}
 
 // One host call the worker waits for. Shared with the posted work, which may outlive the
 // runner when it never ran before the runner's end.
@@ -39,10 +56,14 @@ bool RequestRunner::Start(std::function<void()> job, int total, Callbacks callba
     cancelled_ = false;
     done_ = 0;
     total_ = total;
+    stop_ = std::stop_source();
+    jobStop_ = stop_.get_token();
     callbacks_ = std::move(callbacks);
     worker_ = std::thread([this, job = std::move(job)] {
         { std::lock_guard l(mutex_); }   // workerId_ is set
+        currentJobStop = &jobStop_;
         job();
+        currentJobStop = nullptr;
         link_.SendCancelSteps();
         {
             std::lock_guard l(mutex_);
@@ -82,6 +103,7 @@ void RequestRunner::Shutdown()
         cancelled_ = true;
         pending = pending_;
         *alive_ = false;
+        stop_.request_stop();
     }
     if (pending) pending->Abandon();
     if (worker_.joinable()) worker_.join();
@@ -143,18 +165,17 @@ int RequestRunner::RunnerLink::Transact(std::size_t len, std::span<std::uint8_t,
         reply[0] = 0;
         return 0;
     }
-    const int result = inner_.Transact(len, request, reply);
-    if (r_.OnWorker()) {
-        int done, total;
-        {
-            std::lock_guard lock(r_.mutex_);
-            done = ++r_.done_;
-            total = r_.total_;
-        }
-        r_.PostToUi([&r = r_, done, total] {
-            if (r.callbacks_.progress) r.callbacks_.progress(done, total);
-        });
+    if (!r_.OnWorker()) return inner_.Transact(len, request, reply);
+    const int result = inner_.TransactUntilStopped(len, request, reply, r_.jobStop_);
+    int done, total;
+    {
+        std::lock_guard lock(r_.mutex_);
+        done = ++r_.done_;
+        total = r_.total_;
     }
+    r_.PostToUi([&r = r_, done, total] {
+        if (r.callbacks_.progress) r.callbacks_.progress(done, total);
+    });
     return result;
 }
 
@@ -211,8 +232,8 @@ bool RequestRunner::RunnerHost::WaitModal(const std::function<bool()>& wait)
 void RequestRunner::RunnerLink::KeepForCancel(int key, std::span<const std::uint8_t> request, std::size_t len)
 {
     if (!r_.OnWorker()) return;
-    Kept k{key, {}, len};
-    std::copy_n(request.begin(), std::min(request.size(), k.request.size()), k.request.begin());
+    Kept k{key, {{}, len}};
+    std::copy_n(request.begin(), std::min(request.size(), k.step.request.size()), k.step.request.begin());
     std::lock_guard lock(r_.mutex_);
     const auto it = std::find_if(kept_.begin(), kept_.end(), [key](const Kept& e) { return e.key == key; });
     if (it != kept_.end())
@@ -235,8 +256,17 @@ void RequestRunner::RunnerLink::SendCancelSteps()
         steps.swap(kept_);
         if (!r_.cancelled_) return;   // a job that ended by itself did its own
     }
-    for (Kept& k : steps) {
+    // A cancel with the dialog still open sends them here; once the dialog goes (or while they
+    // are sent), the rest go on after it, so that its close never waits for them.
+    std::size_t sent = 0;
+    for (; sent < steps.size() && !r_.jobStop_.stop_requested(); ++sent) {
         std::array<std::uint8_t, REQUEST_BUFFER_SIZE> reply{};
-        inner_.Transact(k.len, k.request, reply);
+        if (inner_.TransactUntilStopped(steps[sent].step.len, steps[sent].step.request, reply, r_.jobStop_) == 0 &&
+            r_.jobStop_.stop_requested())
+            break;   // given up: it goes again after the close
     }
+    if (sent == steps.size()) return;
+    std::vector<KeptRequest> rest;
+    for (std::size_t i = sent; i < steps.size(); ++i) rest.push_back(steps[i].step);
+    inner_.SendAfterClose(std::move(rest));
 }

@@ -14,10 +14,14 @@
 // when the job has ended cancelled, the steps it kept for that (RequestLink::KeepForCancel,
 // such as a reader's scanning turned back on) go out, one request each, in the order kept,
 // before the job counts as ended. Shutdown() (the dialog's end, also on SIGTERM's orderly way
-// out) cancels, lets the worker finish its current request (and the kept steps) and joins
-// it, before the dialog goes and before the engine's Stop. Progress and the end are posted to
-// the user-interface thread and never reach a runner that is gone.
+// out) cancels, gives up the request in flight (it returns 0 at once, its answer is dropped and
+// the link thread sends no further attempt of it), hands the kept steps to the link to be sent
+// after the close (RequestLink::SendAfterClose) and joins the worker, before the dialog goes
+// and before the engine's Stop, so that closing a dialog never waits for a silent device.
+// Progress and the end are posted to the user-interface thread and never reach a runner that
+// is gone.
 
+#include "server/road/LinkSleeper.h"
 #include "server/tools/DialogHost.h"
 #include "server/tools/RequestLink.h"
 
@@ -26,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -34,6 +39,13 @@ class UiQueue {
 public:
     virtual ~UiQueue() = default;
     virtual void Post(std::function<void()> work) = 0;
+};
+
+// The waits a handler makes between its requests: on a runner's worker a wait ends at once when
+// the runner shuts down; on any other thread it lasts its whole time.
+class JobSleeper final : public LinkSleeper {
+public:
+    void Sleep(std::chrono::milliseconds d) override;
 };
 
 class RequestRunner {
@@ -59,7 +71,8 @@ public:
     // No further request is sent; the job ends after the current one.
     void Cancel();
     bool Cancelled() const;
-    // Cancel, answer a waiting host call, join the worker. User-interface thread.
+    // Cancel, give up the request in flight, answer a waiting host call, join the worker.
+    // User-interface thread.
     void Shutdown();
 
 private:
@@ -73,14 +86,14 @@ private:
         bool Cancelled() const override { return r_.OnWorker() && r_.Cancelled(); }
         void KeepForCancel(int key, std::span<const std::uint8_t> request, std::size_t len) override;
         void DropForCancel(int key) override;
-        // Worker: after a cancelled job, the kept steps through the real link.
+        // Worker: after a cancelled job, the kept steps through the real link; once the runner
+        // shuts down, what is left of them is handed to SendAfterClose.
         void SendCancelSteps();
 
     private:
         struct Kept {
             int key;
-            std::array<std::uint8_t, REQUEST_BUFFER_SIZE> request;
-            std::size_t len;
+            KeptRequest step;
         };
         RequestRunner& r_;
         RequestLink& inner_;
@@ -118,6 +131,9 @@ private:
     int total_ = 0;
     Callbacks callbacks_;
     std::shared_ptr<Pending> pending_;
+    // Requested by Shutdown; the running job's requests are given up on it.
+    std::stop_source stop_;
+    std::stop_token jobStop_;   // the worker's copy of stop_'s token
     std::thread worker_;
     std::thread::id workerId_;
     // Posted work checks it: a runner that is gone is not reached.

@@ -68,7 +68,7 @@ bool RunNodeDialog(const DialogCommandContext& c)
     EngineRequestLink link(c.engine);
     QtDialogHost host(c.strings, c.messages, c.files, c.frame);
     platform::SystemClock clock;
-    RealSleeper sleeper;
+    JobSleeper sleeper;   // its waits end with the dialog
     CMCUNODE logic(link, host, c.channelList, clock, sleeper);
     McuNodeDialog dialog(logic, c.strings, c.frame);
     dialog.exec();
@@ -79,7 +79,7 @@ bool RunIoPointDialog(const DialogCommandContext& c)
 {
     EngineRequestLink link(c.engine);
     QtDialogHost host(c.strings, c.messages, c.files, c.frame);
-    RealSleeper sleeper;
+    JobSleeper sleeper;   // its waits end with the dialog
     CMcuDDC logic(link, host, c.channelList, sleeper);
     McuDdcDialog dialog(logic, c.strings, c.frame);
     dialog.exec();

@@ -8,8 +8,9 @@
 //
 // RunRequests runs a handler on the dialog's RequestRunner: the body takes no input (but for
 // the edits given to KeepInputWhileBusy), the progress bar counts the requests, the cancel
-// button (and Escape, and closing) stops the job between two requests. The dialog's end shuts the runner down (the current request finishes,
-// the worker is joined) before the dialog and its logic go. A combo box's handler is connected
+// button (and Escape, and closing) stops the job between two requests. The dialog's end shuts
+// the runner down (the request in flight is given up, the worker is joined) before the dialog
+// and its logic go. A combo box's handler is connected
 // to QComboBox::activated, so a selection made by code runs none.
 
 #include "server/app/StringTable.h"

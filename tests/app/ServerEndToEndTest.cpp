@@ -6,11 +6,17 @@
 #include "platform/NamedObject.h"
 #include "platform/Profile.h"
 #include "platform/WindowDirectory.h"
+#include "server/engine/ShareBlock.h"
+#include "server/engine/ShareBlockDefaults.h"
+#include "sim/SimLine.h"
+#include "sim/SimNetworkController.h"
 #include "tests/support/SpawnedProgram.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
 
 #include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -47,6 +53,19 @@ void Install(const fs::path& data, platform::Profile& profile)
     profile.WriteString("Files", "Access", "Access.dat");
     profile.WriteString("Comm", "Port", "COM7");
     profile.WriteString("Window Pos", "Rect", "0010 0010 0810 0610");
+}
+
+// A data folder with the picture and the language tables, polling on COM1 every 200 ms.
+void InstallPolling(const fs::path& data, platform::Profile& profile)
+{
+    fs::copy_file(fs::path(PELOX_RES_DIR) / "Server.bmp", data / "Server.bmp");
+    fs::copy(fs::path(PELOX_RES_DIR) / "Language", data / "Language");
+    profile.WriteString("Files", "Path", data.string() + "/");
+    profile.WriteString("Files", "UserMap", "VelmorShare.map");
+    profile.WriteString("Files", "Access", "Access.dat");
+    profile.WriteString("Comm", "Port", "COM1");
+    profile.WriteInt("Comm", "Poll", 1);
+    profile.WriteInt("Comm", "Polltm", 200);
 }
 
 } // namespace
@@ -93,15 +112,8 @@ TEST(ServerEndToEnd, PollsTheSimulatorStoresEventsAndEndsInOrderOnSigterm)
 {
     testsupport::TestEnv env;
     const fs::path data = env.DataDir();
-    fs::copy_file(fs::path(PELOX_RES_DIR) / "Server.bmp", data / "Server.bmp");
-    fs::copy(fs::path(PELOX_RES_DIR) / "Language", data / "Language");
     platform::Profile profile("537Server");
-    profile.WriteString("Files", "Path", data.string() + "/");
-    profile.WriteString("Files", "UserMap", "VelmorShare.map");
-    profile.WriteString("Files", "Access", "Access.dat");
-    profile.WriteString("Comm", "Port", "COM1");
-    profile.WriteInt("Comm", "Poll", 1);
-    profile.WriteInt("Comm", "Polltm", 200);
+    InstallPolling(data, profile);
     // Not a first start, whose login comes before the link opens.
     profile.WriteString("Window Pos", "Rect", "0010 0010 0810 0610");
 
@@ -145,4 +157,69 @@ TEST(ServerEndToEnd, PollsTheSimulatorStoresEventsAndEndsInOrderOnSigterm)
 
     ASSERT_EQ(::kill(sim.Pid(), SIGTERM), 0);
     EXPECT_EQ(sim.WaitExit(20s), 0);
+}
+
+// An operator opens the connection view while the link thread polls 64 readers behind a
+// network controller, none of which answers: the view's first request waits in mailbox 0
+// behind the reader in progress. SIGTERM then ends the program in order within about that one
+// exchange (4.75 s), not after the readers' pass or the request's own attempts.
+TEST(ServerEndToEnd, SigtermWhileADialogsRequestWaitsEndsWithinAnExchange)
+{
+    testsupport::TestEnv env;
+    const fs::path data = env.DataDir();
+    platform::Profile profile("537Server");
+    InstallPolling(data, profile);
+    profile.WriteInt("Settings", "TimeCheck", 0);   // no clock frames ahead of the polls
+    // No window placement: a first start, whose login comes at once.
+
+    constexpr int kReaders = 64;
+    auto share = std::make_unique<ShareBlock>();
+    std::memset(share.get(), 0, sizeof *share);
+    RebuildShareBlock(*share);
+    share->networkForm = 0;
+    share->readerType[1] = 1;
+    share->failCount[1] = 0;
+    for (int k = 0; k < kReaders; ++k) share->subNode[1][k] = static_cast<std::uint8_t>(k + 1);
+    const fs::path block = data / "VelmorShare.map";
+    std::ofstream(block, std::ios::binary).write(reinterpret_cast<const char*>(share.get()), sizeof *share);
+
+    SimLine line;   // the network controller answers; no reader is behind it
+    line.Attach(std::make_shared<SimNetworkController>(1));
+    line.Start();
+    env.LinkDevice("COM1", line.SlavePath());
+
+    const fs::path go = data / "hook.go";
+    std::vector<std::string> vars = kOffscreen;
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    vars.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0");
+    vars.push_back("LD_PRELOAD=" COMMAND_HOOK);
+    vars.push_back("PELOX_HOOK_LOGIN=kandrilowa");
+    vars.push_back("PELOX_HOOK_COMMAND=ID_CONNECTION_VIEW");
+    vars.push_back("PELOX_HOOK_GO=" + go.string());
+    Program server({SERVER_PATH}, vars, {"ASAN_OPTIONS"});
+    ASSERT_TRUE(server.Started());
+
+    // The network controller's poll, then the first reader's: the pass is among the readers.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return line.Stats().framesReceived >= 2; }, 60s)) << server.Output();
+    // Its status reply counts as a failed poll; the view asks a network controller only when
+    // its last poll was answered, so the block says so (as any client may write it).
+    {
+        std::fstream f(block, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(offsetof(ShareBlock, failCount) + 1);
+        f.put('\0');
+    }
+    std::ofstream(go).put('1');
+    ASSERT_TRUE(testsupport::WaitFor([&] { return server.Output().find("hook: command run") != std::string::npos; }, 30s))
+        << server.Output();
+    const auto mailbox0 = [&] {
+        std::ifstream in(block, std::ios::binary);
+        in.seekg(offsetof(ShareBlock, mailbox));
+        return in.get();
+    };
+    ASSERT_TRUE(testsupport::WaitFor([&] { return mailbox0() == MAILBOX_REQUEST; }, 30s)) << server.Output();
+
+    ASSERT_EQ(::kill(server.Pid(), SIGTERM), 0);
+    EXPECT_EQ(server.WaitExit(20s), 0) << server.Output();
+    EXPECT_FALSE(platform::NamedObjectExists("VelmorSemaphore"));
+    line.Stop();
 }

@@ -35,6 +35,7 @@ struct EngineRig {
     std::shared_ptr<NoSleep> sleeper = std::make_shared<NoSleep>();
     std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>(RIG_TIME);
     testsupport::SemaphoreBounds semaphores;   // the bounds of the semaphore waits
+    std::chrono::milliseconds answerWait{0};    // Transact's answer wait; zero: the engine's
     std::unique_ptr<CMcuSio> sio;
 
     EngineRig()
@@ -60,6 +61,7 @@ struct EngineRig {
         parts.sleeper = sleeper;
         parts.clock = clock;
         parts.semaphoreWait = semaphores.Waiter();
+        parts.answerWait = answerWait;
         sio = std::make_unique<CMcuSio>(profile, parts);
     }
 

@@ -356,34 +356,45 @@ TEST(EngineStop, EndsTheThreadAndReleasesEverything)
     EXPECT_EQ(rig.sio->Stop(), 1);
 }
 
-// A request that holds "VelmorSemaphore" through the whole stop (the link thread is paused, so
-// it is not answered): Stop shows its message after 5 s and goes on; the request ends with no
-// reply when the thread has gone.
-TEST(EngineStop, BusyRequestSemaphoreCostsTheMessageAndEndsTheRequest)
+// A request waiting for its answer (the link thread is paused, so it is not answered) ends at
+// once when Stop begins and lets the semaphore go, so Stop takes it with no message; a
+// semaphore another handle holds through the stop costs the message after 5 s and Stop goes on.
+TEST(EngineStop, WaitingRequestEndsAtOnceAndABusySemaphoreCostsTheMessage)
 {
-    EngineRig rig;
-    rig.road->Standing(1, "01 01");
-    ASSERT_EQ(rig.Start(), 1);
-    ASSERT_EQ(rig.sio->RunLinkThread(), 1);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return rig.sleeper->Count(3000ms) == 1; }, 10s));
-    ASSERT_TRUE(rig.sio->PauseLinkThread(10s));
+    for (const bool heldElsewhere : {false, true}) {
+        SCOPED_TRACE(heldElsewhere ? "held by another handle" : "held by a waiting request");
+        EngineRig rig;
+        rig.road->Standing(1, "01 01");
+        ASSERT_EQ(rig.Start(), 1);
+        ASSERT_EQ(rig.sio->RunLinkThread(), 1);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return rig.sleeper->Count(3000ms) == 1; }, 10s));
+        ASSERT_TRUE(rig.sio->PauseLinkThread(10s));
 
-    std::atomic<int> result{-1};
-    std::thread request([&] {
-        std::array<std::uint8_t, REQUEST_BUFFER_SIZE> req{0, 1, 0x25}, rep{};
-        result = rig.sio->Transact(2, req, rep);
-    });
-    ASSERT_TRUE(testsupport::WaitFor([&] { return rig.Share().MailboxState(0) == MAILBOX_REQUEST; }, 10s));
+        std::atomic<int> result{-1};
+        std::thread request;
+        std::unique_ptr<platform::NamedSemaphore> other;
+        if (heldElsewhere) {
+            other = platform::NamedSemaphore::Open(PELOX_REQUEST_SEMAPHORE);
+            ASSERT_TRUE(other && other->TryWait());
+            rig.semaphores.cap = 0ms;
+        } else {
+            request = std::thread([&] {
+                std::array<std::uint8_t, REQUEST_BUFFER_SIZE> req{0, 1, 0x25}, rep{};
+                result = rig.sio->Transact(2, req, rep);
+            });
+            ASSERT_TRUE(testsupport::WaitFor([&] { return rig.Share().MailboxState(0) == MAILBOX_REQUEST; }, 10s));
+        }
 
-    rig.semaphores.cap = 0ms;
-    EXPECT_EQ(rig.sio->Stop(), 1);
-    request.join();
-    EXPECT_EQ(result.load(), 0);
-    // The request's wait, then Stop's: both bounded at 5 s.
-    EXPECT_EQ(rig.semaphores.Bounds(), (std::vector<std::chrono::milliseconds>{5000ms, 5000ms}));
-    EXPECT_EQ(rig.notifier->Messages(), std::vector<std::string>{"Close SIO thread Error"});
-    EXPECT_FALSE(rig.notifier->cursorOn.load());
-    for (const char* name : OBJECTS) EXPECT_FALSE(platform::NamedObjectExists(name)) << name;
+        EXPECT_EQ(rig.sio->Stop(), 1);
+        if (request.joinable()) request.join();
+        if (other) other.reset();   // its hold and its handle go
+        EXPECT_EQ(result.load(), heldElsewhere ? -1 : 0);
+        EXPECT_EQ(rig.semaphores.Bounds().back(), 5000ms) << "Stop's wait";
+        EXPECT_EQ(rig.notifier->Messages(),
+                  heldElsewhere ? std::vector<std::string>{"Close SIO thread Error"} : std::vector<std::string>{});
+        EXPECT_FALSE(rig.notifier->cursorOn.load());
+        for (const char* name : OBJECTS) EXPECT_FALSE(platform::NamedObjectExists(name)) << name;
+    }
 }
 
 // Stop asked while the link thread is inside one of its long loops: the loop ends after the

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <future>
+#include <stop_token>
 #include <thread>
 
 using enginefakes::EngineRig;
@@ -160,4 +163,89 @@ TEST(Transact, WaitEndsWhenTheLinkThreadStopsRunning)
     rig.sio->SetThreadRunning(false);
     request.join();
     EXPECT_EQ(result.load(), 0);
+}
+
+// A request given up, by its caller or by its bound, before the link thread came to it: it is
+// never sent, and the next request waits until the thread has answered it, so that the next
+// answer is its own.
+TEST(Transact, GivenUpRequestIsNotSentNorItsAnswerTakenForTheNext)
+{
+    for (const bool byCaller : {true, false}) {
+        SCOPED_TRACE(byCaller ? "abandoned by its caller" : "past its bound");
+        EngineRig rig;
+        rig.answerWait = byCaller ? 60s : 300ms;
+        rig.StartAndBegin();   // passes are made here, one by one
+        rig.PollOnly({});
+        rig.road->Standing(2, "02 03 11 22 33");
+
+        std::stop_source caller;
+        auto first = std::async(std::launch::async, [&] {
+            Buffer req = RequestOf("01 25"), rep{};
+            return rig.sio->Transact(2, req, rep, caller.get_token());
+        });
+        ASSERT_TRUE(WaitFor([&] { return rig.Share().MailboxState(0) == MAILBOX_REQUEST; }, 10s));
+        if (byCaller) caller.request_stop();
+        ASSERT_EQ(first.wait_for(10s), std::future_status::ready);
+        EXPECT_EQ(first.get(), 0);
+        EXPECT_FALSE(rig.notifier->cursorOn.load());
+
+        Buffer rep{};
+        auto next = std::async(std::launch::async, [&] {
+            Buffer req = RequestOf("02 12");
+            return rig.sio->Transact(2, req, rep);
+        });
+        // The given-up request still stands in the mailbox: the next one is not in it yet.
+        EXPECT_EQ(next.wait_for(100ms), std::future_status::timeout);
+        EXPECT_EQ(rig.Share().mailbox[0].data[0], 1);
+        rig.Pass();   // answers the given-up request without sending it
+        ASSERT_TRUE(WaitFor([&] { return rig.Share().mailbox[0].data[0] == 2; }, 10s));
+        rig.Pass();
+        ASSERT_EQ(next.wait_for(10s), std::future_status::ready);
+        EXPECT_EQ(next.get(), 1);
+        EXPECT_EQ(ToHex(rep.data(), 6), "07 02 03 11 22 33");
+        EXPECT_EQ(rig.road->Dids(), std::vector<int>{2});
+    }
+}
+
+// A request posted while the polling step is inside one of its long loops is served before the
+// loop's next exchange: it waits for the exchange in progress only.
+TEST(Transact, RequestIsServedBetweenTwoExchangesOfALongLoop)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EngineRig&)> setUp;
+        int at;   // the exchange during which the request comes
+    };
+    const Case cases[] = {
+        {"readers behind a 318E",
+         [](EngineRig& r) {
+             r.PollOnly({2});
+             r.Share().readerType[2] = 1;
+             for (int k = 0; k < 254; ++k) r.Share().subNode[2][k] = static_cast<std::uint8_t>(k + 1);
+         },
+         2},   // the first reader's poll, after the network controller's own
+        {"clocks of 64 network controllers",
+         [](EngineRig& r) {
+             for (int n = 0; n < 64; ++n) r.Share().pollNode[n] = 1;
+             r.sio->ClockState().clockCheck = true;
+         },
+         1},   // the first controller's stop-scan; its start-scan still follows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRig rig;
+        ASSERT_EQ(rig.Start(), 1);
+        rig.Share().networkForm = 0;
+        c.setUp(rig);
+        rig.sio->LinkThreadBegin();
+        int exchanges = 0;
+        rig.road->onFrame = [&](const std::vector<std::uint8_t>&) {
+            if (++exchanges == c.at) rig.Request(0, "07 25");
+        };
+        rig.Pass();
+        const std::vector<int> dids = rig.road->Dids();
+        ASSERT_GE(dids.size(), 5u);
+        EXPECT_EQ(std::vector<int>(dids.begin() + 2, dids.begin() + 5), (std::vector<int>{7, 7, 7})) << "its three attempts";
+        EXPECT_EQ(rig.Share().MailboxState(0), MAILBOX_DONE);
+    }
 }

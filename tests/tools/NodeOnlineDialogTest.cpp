@@ -4,6 +4,7 @@
 
 #include "server/tools/NodeOnlineDialog.h"
 
+#include "protocol/NetworkForm.h"
 #include "server/app/CommandIds.h"
 #include "server/tools/QtDialogHost.h"
 #include "server/tools/ToolCommands.h"
@@ -13,10 +14,13 @@
 #include "tests/tools/GateLink.h"
 #include "tests/tools/McuTestSupport.h"
 #include "tests/tools/QtPump.h"
+#include "tests/tools/SioRequestLink.h"
+#include "sim/SimLine.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -123,4 +127,44 @@ TEST(NodeOnlineCommand, TheCommandOpensTheView)
     EXPECT_TRUE(ran);
     EXPECT_EQ(caption, QString("控制器連線狀況"));
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// The real engine on a pty where nothing answers: Exit while the first request waits on the
+// line closes the view at once, its request is given up, and nothing more goes on the line.
+TEST(NodeOnlineOnTheLine, ExitWhileARequestWaitsReturnsAtOnceAndSendsNothingMore)
+{
+    testsupport::TestEnv env;
+    SimLine line;   // no node on it
+    line.Start();
+    auto sio = StartSioOnLine(env, line.SlavePath(), NET_FORM_318E);
+    ASSERT_TRUE(sio);
+    SioLink link(*sio);
+    AppStrings strings;
+    RecordingMessages messages;
+    RecordingFilePicker files;
+    QtDialogHost host{strings, messages, files, nullptr};
+    NodeOnlineSnapshot snapshot;
+    snapshot.networkForm = NET_FORM_318E;
+    snapshot.polled[1] = true;   // a 318 on line: its configuration is asked first
+    CNodeOnline logic(link, host, snapshot, {}, "ROOT");
+
+    auto dlg = std::make_unique<NodeOnlineDialog>(logic, strings, nullptr);
+    dlg->show();
+    ASSERT_TRUE(PumpUntil([&] { return line.Stats().framesReceived >= 1; }));
+    QElapsedTimer closing;
+    closing.start();
+    QTest::mouseClick(dlg->findChild<QPushButton*>("id1"), Qt::LeftButton);
+    dlg.reset();
+    // Far below the one attempt in flight (3.5 s and more), let alone the three of the request.
+    EXPECT_LT(closing.elapsed(), 1000);
+    const auto sent = line.Stats().framesReceived;
+
+    // The link thread ends the attempt in flight and tries no more.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return sio->Share()->MailboxState(0) == MAILBOX_DONE; }, std::chrono::seconds(20)));
+    EXPECT_EQ(line.Stats().framesReceived, sent);
+    EXPECT_FALSE(logic.Built());
+    EXPECT_TRUE(messages.shown.isEmpty());
+    sio->Stop();
+    sio->CloseLink();
+    line.Stop();
 }

@@ -5,6 +5,7 @@
 #include "server/tools/RequestRunner.h"
 
 #include "server/tools/RecordingDialogHost.h"
+#include "tests/support/Hex.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/WaitFor.h"
 #include "tests/tools/PumpedQueue.h"
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <future>
 
 using namespace std::chrono_literals;
 using testsupport::ScriptedLink;
@@ -173,6 +177,86 @@ TEST(RequestRunner, ShutdownAnswersAHostCallNobodyRunsAndJoins)
     ui.RunPosted();
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(link.log.size(), 1u);
+}
+
+namespace {
+
+// A link that waits for an answer that never comes, unless the request is given up.
+class SilentLink final : public RequestLink {
+public:
+    int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
+    {
+        return TransactUntilStopped(len, request, reply, {});
+    }
+    int TransactUntilStopped(std::size_t, std::span<std::uint8_t, REQUEST_BUFFER_SIZE>,
+                             std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply, std::stop_token stop) override
+    {
+        std::mutex m;
+        std::condition_variable_any cv;
+        std::unique_lock lock(m);
+        arrived = true;
+        cv.wait_for(lock, stop, 60s, [] { return false; });
+        reply[0] = 0;
+        return 0;
+    }
+    void SendAfterClose(std::vector<KeptRequest> steps) override { afterClose = std::move(steps); }
+    std::atomic<bool> arrived{false};
+    std::vector<KeptRequest> afterClose;
+};
+
+} // namespace
+
+// The dialog's end does not wait for a silent device: the request in flight is given up, and a
+// wait the handler makes between its requests ends too.
+TEST(RequestRunner, ShutdownGivesUpTheRequestInFlightAndEndsAWait)
+{
+    for (const bool inRequest : {true, false}) {
+        SCOPED_TRACE(inRequest ? "request in flight" : "wait between requests");
+        SilentLink link;
+        PumpedQueue ui;
+        RecordingDialogHost host;
+        JobSleeper sleeper;
+        std::atomic<bool> waiting{false};
+        RequestRunner runner(ui, link, host);
+        runner.Start(
+            [&] {
+                waiting = true;
+                if (!inRequest) return sleeper.Sleep(60s);
+                auto req = Request(1);
+                std::array<std::uint8_t, REQUEST_BUFFER_SIZE> reply{};
+                runner.Link().Transact(2, req, reply);
+            },
+            1, {});
+        ASSERT_TRUE(WaitFor([&] { return inRequest ? link.arrived.load() : waiting.load(); }, 5s));
+        auto shutdown = std::async(std::launch::async, [&] { runner.Shutdown(); });
+        EXPECT_EQ(shutdown.wait_for(10s), std::future_status::ready);
+    }
+}
+
+// A step kept for a cancel does not hold the dialog's end either: what the job kept is handed on
+// to be sent after the close.
+TEST(RequestRunner, ShutdownHandsTheKeptStepsOnInsteadOfWaitingForThem)
+{
+    SilentLink link;
+    PumpedQueue ui;
+    RecordingDialogHost host;
+    RequestRunner runner(ui, link, host);
+    runner.Start(
+        [&] {
+            const std::uint8_t scanningOn[] = {3, 8, 0x5A, 0x01};
+            runner.Link().KeepForCancel(8, scanningOn, 3);
+            auto req = Request(1);
+            std::array<std::uint8_t, REQUEST_BUFFER_SIZE> reply{};
+            runner.Link().Transact(2, req, reply);
+        },
+        1, {});
+    ASSERT_TRUE(WaitFor([&] { return link.arrived.load(); }, 5s));
+    auto shutdown = std::async(std::launch::async, [&] { runner.Shutdown(); });
+    ASSERT_EQ(shutdown.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(link.afterClose.size(), 1u);
+    EXPECT_EQ(link.afterClose[0].len, 3u);
+    EXPECT_EQ(testsupport::ToHex(link.afterClose[0].request.data(), 4), "03 08 5A 01");
 }
 
 TEST(RequestRunner, CalledOnTheUserInterfaceThreadPassesStraightThrough)

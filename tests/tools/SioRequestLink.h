@@ -20,6 +20,11 @@ public:
     {
         return sio_.Transact(len, request, reply);
     }
+    int TransactUntilStopped(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                             std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply, std::stop_token stop) override
+    {
+        return sio_.Transact(len, request, reply, std::move(stop));
+    }
 
 private:
     CMcuSio& sio_;

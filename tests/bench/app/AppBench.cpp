@@ -5,9 +5,12 @@
 // polls one simulated controller every 200 ms. With --silent-readers instead: network form 0,
 // one network controller with 254 readers behind it, none of which answers (nothing on the
 // line), and SIGTERM once the relayed polls have begun: the stop must not wait for the readers'
-// exchanges. Run by hand; figures, not tests.
+// exchanges. With --close-view: the same with 64 readers, and an operator (the tests' preloaded
+// command hook) logs in at a first start and opens the connection view once the relayed polls
+// have begun; SIGTERM once the view's first request waits in mailbox 0. Run by hand; figures,
+// not tests.
 //
-//   app_bench [--runs N] [--idle-seconds S] [--display] [--server PATH] [--silent-readers]
+//   app_bench [--runs N] [--idle-seconds S] [--display] [--server PATH] [--silent-readers | --close-view]
 //
 // --display: on the display of the environment (xvfb-run, or idle-under-wm.sh beside this
 // file for a window manager) instead of offscreen; --runs 0: the idle load only; --server:
@@ -19,12 +22,14 @@
 #include "server/engine/ShareBlockDefaults.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
+#include "sim/SimNetworkController.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -111,7 +116,10 @@ std::map<std::string, ThreadTimes> ThreadSeconds(pid_t pid)
     return out;
 }
 
+constexpr int kViewReaders = 64;
+
 bool onDisplay = false;
+bool closeView = false;
 std::string serverPath = SERVER_PATH;
 
 Run OneRun(bool silentReaders, int nodes = kNodes, int idleSeconds = 0, double* idleCpu = nullptr)
@@ -127,7 +135,8 @@ Run OneRun(bool silentReaders, int nodes = kNodes, int idleSeconds = 0, double* 
     profile.WriteString("Comm", "Port", "COM1");
     profile.WriteInt("Comm", "Poll", 1);
     profile.WriteInt("Comm", "Polltm", 200);
-    profile.WriteString("Window Pos", "Rect", "0000 0000 0800 0600");   // not a first start
+    // Not a first start; with the view, one, whose login comes at once.
+    if (!closeView) profile.WriteString("Window Pos", "Rect", "0000 0000 0800 0600");
     // A shared block with nodes 1 to 32 polled.
     auto share = std::make_unique<ShareBlock>();
     std::memset(share.get(), 0, sizeof *share);
@@ -136,7 +145,8 @@ Run OneRun(bool silentReaders, int nodes = kNodes, int idleSeconds = 0, double* 
         profile.WriteInt("Settings", "TimeCheck", 0);   // no clock frames ahead of the polls
         share->networkForm = 0;
         share->readerType[1] = 1;
-        for (int k = 0; k < kReaders; ++k) share->subNode[1][k] = static_cast<std::uint8_t>(k + 1);
+        const int readers = closeView ? kViewReaders : kReaders;
+        for (int k = 0; k < readers; ++k) share->subNode[1][k] = static_cast<std::uint8_t>(k + 1);
     } else {
         for (int n = 1; n <= nodes; ++n) share->pollNode[n] = 1;
     }
@@ -144,6 +154,7 @@ Run OneRun(bool silentReaders, int nodes = kNodes, int idleSeconds = 0, double* 
         .write(reinterpret_cast<const char*>(share.get()), sizeof *share);
 
     SimLine line;
+    if (closeView) line.Attach(std::make_shared<SimNetworkController>(1));   // no reader behind it
     if (!silentReaders)
         for (int n = 1; n <= nodes; ++n) line.Attach(std::make_shared<SimDoorController>(static_cast<std::uint8_t>(n)));
     line.Start();
@@ -152,6 +163,13 @@ Run OneRun(bool silentReaders, int nodes = kNodes, int idleSeconds = 0, double* 
     std::vector<std::string> envs;
     for (char** e = environ; *e; ++e) envs.emplace_back(*e);
     if (!onDisplay) envs.emplace_back("QT_QPA_PLATFORM=offscreen");
+    const fs::path go = data / "hook.go";
+    if (closeView) {
+        envs.emplace_back("LD_PRELOAD=" COMMAND_HOOK);
+        envs.emplace_back("PELOX_HOOK_LOGIN=kandrilowa");
+        envs.emplace_back("PELOX_HOOK_COMMAND=ID_CONNECTION_VIEW");
+        envs.emplace_back("PELOX_HOOK_GO=" + go.string());
+    }
     envs.emplace_back("LC_ALL=en_US.UTF-8");
     std::vector<char*> envp;
     for (auto& s : envs) envp.push_back(s.data());
@@ -169,6 +187,24 @@ Run OneRun(bool silentReaders, int nodes = kNodes, int idleSeconds = 0, double* 
     // Let it poll a while (silent readers: until the first relayed poll is on the wire), then
     // end it.
     if (silentReaders) testsupport::WaitFor([&] { return line.Stats().framesReceived >= 2; }, 30s);
+    if (closeView) {
+        // The network controller's status reply counts as a failed poll; the view asks it only
+        // when its last poll was answered.
+        const fs::path block = data / "VelmorShare.map";
+        {
+            std::fstream f(block, std::ios::binary | std::ios::in | std::ios::out);
+            f.seekp(static_cast<std::streamoff>(offsetof(ShareBlock, failCount) + 1));
+            f.put('\0');
+        }
+        std::ofstream(go).put('1');
+        testsupport::WaitFor(
+            [&] {
+                std::ifstream in(block, std::ios::binary);
+                in.seekg(static_cast<std::streamoff>(offsetof(ShareBlock, mailbox)));
+                return in.get() == MAILBOX_REQUEST;
+            },
+            30s);
+    }
     else testsupport::WaitFor([&] { return line.Stats().framesReceived >= 3u * static_cast<unsigned>(nodes); }, 30s);
     if (idleCpu && idleSeconds > 0) {
         const double cpu0 = CpuSeconds(pid);
@@ -208,6 +244,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--display") == 0) onDisplay = true;
         if (std::strcmp(argv[i], "--silent-readers") == 0) silentReaders = true;
+        if (std::strcmp(argv[i], "--close-view") == 0) silentReaders = closeView = true;
         if (i + 1 >= argc) continue;
         if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(0, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--idle-seconds") == 0) idleSeconds = std::max(1, std::atoi(argv[i + 1]));
