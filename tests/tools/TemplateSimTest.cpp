@@ -9,6 +9,7 @@
 #include "platform/Profile.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"
+#include "server/app/SioAppEngine.h"
 #include "server/engine/CMcuSio.h"
 #include "server/tools/RecordingDialogHost.h"
 #include "server/tools/ToolStrings.h"
@@ -335,6 +336,76 @@ TEST(TemplateSimPty, CancelledTransfersLeaveTheReadersScanning)
     }
 
     EXPECT_EQ(sio->Stop(), 1);
+    sio->CloseLink();
+    sio.reset();
+    sim.Stop();
+}
+
+// Closing the dialog mid-transfer gives up the request in flight at once, and the reader's finish
+// step still reaches it afterwards, through the engine's own thread, which its Stop joins.
+TEST(TemplateSimPty, AClosedTransferLeavesTheReaderScanning)
+{
+    testsupport::TestEnv env;   // first: outlives the engine's thread
+    SimLine sim;
+    auto fp1 = std::make_shared<SimFpReader>(3, 117, 8);
+    sim.Attach(fp1);
+    sim.Start();
+    auto sio = StartSioOnLine(env, sim.SlavePath(), NET_FORM_5XX_6XXE);
+    ASSERT_TRUE(sio);
+    ShareBlock& share = *sio->Share();
+    share.nodeType[3] = 8;
+    share.pollNode[3] = 1;
+    SioAppEngine engine(*sio);
+
+    // Notes when request number `at` goes out: the dialog is closed then.
+    struct NotingLink final : RequestLink {
+        explicit NotingLink(AppEngine& e) : engine(e) {}
+        int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                     std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
+        {
+            return engine.Transact(len, request, reply);
+        }
+        int TransactUntilStopped(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
+                                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply, std::stop_token stop) override
+        {
+            if (++sent == at) reached = true;
+            return engine.TransactUntilStopped(len, request, reply, std::move(stop));
+        }
+        void SendAfterClose(std::vector<KeptRequest> steps) override { engine.SendAfterClose(std::move(steps)); }
+        EngineRequestLink engine;
+        std::atomic<int> sent{0};
+        std::atomic<bool> reached{false};
+        int at = 4;   // scanning stop, delete, count, the first piece
+    } link(engine);
+    RecordingDialogHost host;
+    toolstest::RecordingSleeper sleeper;
+    CDlgEdit624 dlg(link, host, share, env.DataDir().string(), &sleeper);
+    dlg.OnInitDialog();
+    dlg.SetTemplateServices([&](bool on) { sio->SetMailboxesOnly(on); }, nullptr);
+    dlg.Controls().SetValue(IDC_624_NODE_CHOICE, 3);
+    dlg.OnRead();
+    ASSERT_EQ(dlg.CurrentNode(), 3);
+    dlg.Controls().SetNumber(IDC_624_USER_FROM, 0);
+    dlg.Controls().SetNumber(IDC_624_USER_TO, 1);
+    host.nextFileNames = {std::string(TEMPLATE_DATA_DIR) + "/three.FP1"};
+    {
+        toolstest::PumpedQueue ui;
+        RequestRunner runner(ui, link, host);
+        dlg.Route(runner.Link(), runner.Host());
+        runner.Start([&] { dlg.OnDownloadTemplates(); }, 0, {});
+        ASSERT_TRUE(ui.PumpUntil([&] { return link.reached.load(); }, 20s));
+        runner.Shutdown();
+        dlg.Route(link, host);
+    }
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            bool scanning = false;
+            fp1->WithTemplates([&](SimTemplateModule& t) { scanning = t.Scanning(); });
+            return scanning;
+        },
+        20s));
+
+    EXPECT_EQ(engine.Stop(), 1);
     sio->CloseLink();
     sio.reset();
     sim.Stop();
