@@ -6,8 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <iterator>
 #include <vector>
+
+// gtest names each case by its target, not by the bytes of the struct.
+void PrintTo(const FuzzTarget& t, std::ostream* os)
+{
+    *os << t.name;
+}
 
 namespace {
 
