@@ -3,6 +3,7 @@
 #include "protocol/ControllerFrame.h"
 #include "server/tcp/TcpStreamParser.h"
 
+#include <algorithm>
 #include <array>
 
 bool FuzzTcpStream(const std::uint8_t* data, std::size_t size)
