@@ -31,7 +31,7 @@ constexpr std::size_t P_INNER_CTL = 4;
 
 int CMcuSio::TcpTransact(const std::uint8_t* frame, std::size_t count, std::uint32_t address, std::int32_t port)
 {
-    const std::int32_t form = share_ ? share_->networkForm : NET_FORM_5XX_6XXE;
+    const std::int32_t form = share_ ? ShareLoad(share_->networkForm) : NET_FORM_5XX_6XXE;
     return tcp_->Transact(frame, count, address, port, form, rx_.data(), rx_.size());
 }
 
@@ -62,7 +62,7 @@ int CMcuSio::SendFrame(std::size_t n)
     rx_.fill(0);
 
     const std::uint8_t* payload = tx_.data() + PAYLOAD_OFFSET;
-    const std::int32_t form = share_->networkForm;
+    const std::int32_t form = ShareLoad(share_->networkForm);
     const std::uint8_t ctl = payload[P_CTL];
     const bool relay = form == NET_FORM_318E && ctl == CMD_RELAY;
     // A relay too short to carry its inner node number is taken as addressed to its DID.
@@ -79,13 +79,13 @@ int CMcuSio::SendFrame(std::size_t n)
     if (target == BROADCAST_NODE) return SendBroadcast(n, count, form);
 
     const bool startStopScan = ctl == CMD_MCU_START_SCAN || ctl == CMD_MCU_STOP_SCAN;
-    if (share_->tcpNode[target] != 0) {
+    if (ShareLoad(share_->tcpNode[target]) != 0) {
         if (form == NET_FORM_318E && startStopScan) return 0;
         linkState_.store(LinkState::Waiting);
         mainFrame_.Show(IDI_LINK_SENDING_TCP);
-        const int good = TcpTransact(tx_.data(), count, share_->tcpAddress[target], share_->tcpPort[target]);
+        const int good = TcpTransact(tx_.data(), count, ShareLoad(share_->tcpAddress[target]), ShareLoad(share_->tcpPort[target]));
         if (good) {
-            if (share_->nodeType[target] == CONTROLLER_TYPE_LT300) rx_[2] = target;
+            if (ShareLoad(share_->nodeType[target]) == CONTROLLER_TYPE_LT300) rx_[2] = target;
             mainFrame_.Show(IDI_LINK_OK);
         } else {
             mainFrame_.Show(IDI_LINK_ERROR);
@@ -126,14 +126,14 @@ int CMcuSio::SendBroadcast(std::size_t n, std::size_t count, std::int32_t form)
             if (StopRequested()) return 0;   // cut short: it reached only some of the nodes
             const auto nd = static_cast<std::uint8_t>(node);
             if (gsm_->HasModemPort(nd)) continue;
-            if (share_->tcpNode[node] == 0) continue;
+            if (ShareLoad(share_->tcpNode[node]) == 0) continue;
             linkState_.store(LinkState::Waiting);
             mainFrame_.Show(IDI_LINK_WAITING);
-            if (share_->pollNode[node] == 0) continue;
+            if (ShareLoad(share_->pollNode[node]) == 0) continue;
 
-            const bool singleAddress = share_->nodeType[node] == CONTROLLER_TYPE_LT300;
-            const std::uint32_t address = share_->tcpAddress[node];
-            const std::int32_t port = share_->tcpPort[node];
+            const bool singleAddress = ShareLoad(share_->nodeType[node]) == CONTROLLER_TYPE_LT300;
+            const std::uint32_t address = ShareLoad(share_->tcpAddress[node]);
+            const std::int32_t port = ShareLoad(share_->tcpPort[node]);
             if (TcpTransact(singleAddress ? single.data() : tx_.data(), count, address, port)) {
                 mainFrame_.Show(IDI_LINK_OK);
                 // Named before it is kept, so that the kept reply carries the node number too.

@@ -31,7 +31,7 @@ bool MakeOwnerOnly(const std::filesystem::path& file)
 
 void Mirror(std::int32_t& field, std::int32_t value)
 {
-    std::atomic_ref<std::int32_t>(field).store(value, std::memory_order_relaxed);
+    ShareStore(field, value);
 }
 
 } // namespace

@@ -133,10 +133,10 @@ EventOutcome EventStore::StoreEvent(std::uint8_t node, std::span<const std::uint
 {
     const platform::LocalTime now = clock_.Now();
     EventSource source;
-    source.networkForm = share_.networkForm;
+    source.networkForm = ShareLoad(share_.networkForm);
     source.node = node;
-    source.tcpNode = share_.tcpNode[node] != 0;
-    source.nodeType = share_.nodeType[node];
+    source.tcpNode = ShareLoad(share_.tcpNode[node]) != 0;
+    source.nodeType = ShareLoad(share_.nodeType[node]);
     const MessageRecord r = ConvertControllerEvent(EventReply(reply), source, now);
 
     if (!IsEventDateValid(r)) {
@@ -156,7 +156,7 @@ EventOutcome EventStore::StoreEvent(std::uint8_t node, std::span<const std::uint
 bool EventStore::StoreReaderEvent(std::uint8_t controller, std::uint8_t sub, std::span<const std::uint8_t> reply)
 {
     const MessageRecord r =
-        ConvertReaderEvent(EventReply(reply), controller, sub, share_.readerType[controller], clock_.Now());
+        ConvertReaderEvent(EventReply(reply), controller, sub, ShareLoad(share_.readerType[controller]), clock_.Now());
     // The backup copy is always 20xx.
     return StoreOnce(UnacknowledgedDeletes::Reader(controller, sub), r, ReaderDataYear(r), 2000 + r.YearByte(),
                      READER_FILE_OPEN);
@@ -216,17 +216,6 @@ bool EventStore::WriteSystemRecord(std::uint8_t node, std::uint8_t code)
     return ok;
 }
 
-namespace {
-
-// The attendance words of the block, which the settings dialog writes while the link thread
-// reads them: one aligned word each, read whole.
-int ShareWord(std::int32_t& word)
-{
-    return std::atomic_ref<std::int32_t>(word).load(std::memory_order_relaxed);
-}
-
-} // namespace
-
 bool EventStore::UpdateDutyFile(const MessageRecord& r)
 {
     if (!IsAttendanceCode(r[1]) || (r[15] & 0x01) != 0) return false;
@@ -238,11 +227,11 @@ bool EventStore::UpdateDutyFile(const MessageRecord& r)
     // The reader road has no date check: such a date names no attendance file.
     if (month < 1 || month > 12 || day < 1 || day > 31) return false;
 
-    if (hour * 60 + minute < ShareWord(share_.dayStart)) {
+    if (hour * 60 + minute < ShareLoad(share_.dayStart)) {
         CCalendar().PrevDay(month, day, year);
         hour += 24;
     }
-    const int users = ShareWord(share_.dutyUsers);
+    const int users = ShareLoad(share_.dutyUsers);
     if (users < 1 || users > DUTY_MAX_USERS) return false;
     const auto s = CurrentSettings();
     if (s->dataFolder.empty()) return false;
@@ -263,7 +252,7 @@ bool EventStore::UpdateDutyFile(const MessageRecord& r)
 
 void EventStore::UpdateDutyRecord(int minutes, DutyRecord& r, int dutyType) const
 {
-    ::UpdateDutyRecord(r, minutes, dutyType, ShareWord(share_.dutyMethod));
+    ::UpdateDutyRecord(r, minutes, dutyType, ShareLoad(share_.dutyMethod));
 }
 
 bool EventStore::ConvertDutyFile(DutyFile& file, int users) const

@@ -62,7 +62,7 @@ void CMcuSio::SetClocks(std::uint8_t node, std::int32_t form)
     const std::array<std::uint8_t, 7> t = platform::ControllerClockBytes(clock_->Now());
     // Replies are not examined: each setting is sent once.
     if (form == NET_FORM_5XX_6XXE) {
-        const std::uint8_t ctl = UsesAltCommands(share_->nodeType[node]) ? CMD_SET_CLOCK_ALT : CMD_SET_CLOCK;
+        const std::uint8_t ctl = UsesAltCommands(ShareLoad(share_->nodeType[node])) ? CMD_SET_CLOCK_ALT : CMD_SET_CLOCK;
         const std::uint8_t frame[] = {node, ctl, t[0], t[1], t[2], t[3], t[4], t[5], t[6]};
         Exchange(frame, sizeof frame);
         return;
@@ -71,11 +71,11 @@ void CMcuSio::SetClocks(std::uint8_t node, std::int32_t form)
     for (unsigned k = 0; k <= LAST_NETWORK_CONTROLLER; ++k) {
         if (StopRequested()) return;   // between controllers: a stopped scan is always restarted
         ServeMailboxesBetween();       // a waiting request does not wait for 64 controllers
-        if (share_->pollNode[k] == 0 || share_->tcpNode[k] != 0) continue;
+        if (ShareLoad(share_->pollNode[k]) == 0 || ShareLoad(share_->tcpNode[k]) != 0) continue;
         const auto nc = static_cast<std::uint8_t>(k);
         const std::uint8_t stop[] = {nc, CMD_MCU_STOP_SCAN};
         Exchange(stop, sizeof stop);
-        if (share_->readerType[k] == READER_KIND_537E) {
+        if (ShareLoad(share_->readerType[k]) == READER_KIND_537E) {
             const std::uint8_t relayed[] = {nc,   CMD_RELAY, RELAYED_CLOCK_LEN, ALL_NODES, CMD_SET_CLOCK, t[0],
                                             t[1], t[2],      t[3],              t[4],      t[5],          t[6]};
             Exchange(relayed, sizeof relayed);

@@ -55,14 +55,14 @@ constexpr std::size_t RX_INNER_DID = 3;
 void CMcuSio::PollingStep()
 {
     // The form comes from the block, which any client can write.
-    const std::int32_t form = share_->networkForm;
+    const std::int32_t form = ShareLoad(share_->networkForm);
     if (form < 0 || form >= FORM_COUNT) return;
     const FormCommands cmds = FORM_COMMANDS[form];
 
     std::uint8_t s = 0;
     if (!ChooseNode(s)) return;   // no polled node: nothing to do this pass
     const bool gsmNode = gsm_->HasModemPort(s);
-    if (clockState_.clockSettingPending.load() && share_->pollNode[s] != 0 && !gsmNode) SetClocks(s, form);
+    if (clockState_.clockSettingPending.load() && ShareLoad(share_->pollNode[s]) != 0 && !gsmNode) SetClocks(s, form);
     if (StopRequested()) return;
 
     // Poll; an event whose date is invalid is polled again, and each reply judged anew.
@@ -104,7 +104,7 @@ void CMcuSio::PollingStep()
     } else {
         if (gsmNode && gsm_->AfterEmptyPoll(s)) return;
         const std::uint8_t code = rx_[RX_CODE];
-        if (good && (code == RSP_ACK || (code == RSP_NO_EVENT_ALT && UsesAltCommands(share_->nodeType[s]))))
+        if (good && (code == RSP_ACK || (code == RSP_NO_EVENT_ALT && UsesAltCommands(ShareLoad(share_->nodeType[s])))))
             NodeAnswered(s);
         else
             NodeFailed(s);
@@ -119,7 +119,7 @@ bool CMcuSio::ChooseNode(std::uint8_t& chosen)
     unsigned cursor = nodeCursor_ > LAST_NODE ? 0 : nodeCursor_;
     // One look at each node number at most: a plan without a polled node ends the search.
     for (unsigned looked = 0; looked <= LAST_NODE; ++looked) {
-        if (share_->pollNode[cursor] != 0) {
+        if (ShareLoad(share_->pollNode[cursor]) != 0) {
             nodeCursor_ = static_cast<std::uint8_t>(cursor);
             chosen = nodeCursor_;
             return true;
@@ -147,15 +147,15 @@ void CMcuSio::AdvanceCursor(std::uint8_t polled)
 
 void CMcuSio::NodeAnswered(std::uint8_t node)
 {
-    if (share_->failCount[node] >= FAILS_LOST) events_->WriteSystemRecord(node, EV_NODE_BACK);
-    share_->failCount[node] = 0;
+    if (ShareLoad(share_->failCount[node]) >= FAILS_LOST) events_->WriteSystemRecord(node, EV_NODE_BACK);
+    ShareStore<std::uint8_t>(share_->failCount[node], 0);
 }
 
 void CMcuSio::NodeFailed(std::uint8_t node)
 {
-    const std::uint8_t fails = share_->failCount[node];
+    const std::uint8_t fails = ShareLoad(share_->failCount[node]);
     if (fails >= FAILS_LOST) return;
-    share_->failCount[node] = static_cast<std::uint8_t>(fails + 1);
+    ShareStore(share_->failCount[node], static_cast<std::uint8_t>(fails + 1));
     if (fails + 1 == FAILS_LOST) events_->WriteSystemRecord(node, EV_NODE_LOST);
 }
 
@@ -164,11 +164,11 @@ void CMcuSio::PollReaders(std::uint8_t controller)
     for (std::size_t k = 0; k < LAST_NODE; ++k) {
         // Each silent reader costs a whole exchange: neither a stop nor a pause asked for may
         // wait for all of them, nor a waiting request, which is served between two readers.
-        if (share_->networkForm != NET_FORM_318E || StopRequested() || pause_.load()) return;
+        if (ShareLoad(share_->networkForm) != NET_FORM_318E || StopRequested() || pause_.load()) return;
         ServeMailboxesBetween();
-        const std::uint8_t sub = share_->subNode[controller][k];
+        const std::uint8_t sub = ShareLoad(share_->subNode[controller][k]);
         if (sub == 0) continue;
-        const bool kind537 = share_->readerType[controller] == READER_KIND_537E;
+        const bool kind537 = ShareLoad(share_->readerType[controller]) == READER_KIND_537E;
         const std::uint8_t poll[] = {controller, CMD_RELAY, RELAYED_POLL_LEN, sub,
                                      kind537 ? CMD_POLL_EVENT : CMD_POLL_EVENT_NET};
         if (Exchange(poll, sizeof poll) != 1) continue;

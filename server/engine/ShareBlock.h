@@ -153,6 +153,37 @@ private:
     }
 };
 
+// The words and bytes that the shell, a dialog's worker and the link thread of this process
+// share besides the states (the network plan, the node table with its failure counts,
+// pollSuspend, the attendance words) are read and written whole, one element at a time, through
+// these. No data hangs on them, so relaxed order is enough; each element is aligned to its size.
+template <class T>
+T ShareLoad(const T& field)
+{
+    // atomic_ref needs a non-const object; the load does not write.
+    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+}
+template <class T>
+void ShareStore(T& field, T value)
+{
+    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+}
+// Element-wise copies between the block and the caller's copy of one of its tables; the
+// shorter of the two lengths is copied.
+template <class T>
+void ShareCopyOut(std::span<const T> from, std::span<T> to)
+{
+    for (std::size_t i = 0; i < from.size() && i < to.size(); ++i) to[i] = ShareLoad(from[i]);
+}
+template <class T>
+void ShareCopyIn(std::span<const T> from, std::span<T> to)
+{
+    for (std::size_t i = 0; i < from.size() && i < to.size(); ++i) ShareStore(to[i], from[i]);
+}
+// The readers' table as one run of 65536 bytes, reader k of controller n at 256n + k.
+inline std::span<std::uint8_t> SubNodeBytes(ShareBlock& b) { return {&b.subNode[0][0], sizeof b.subNode}; }
+inline std::span<const std::uint8_t> SubNodeBytes(const ShareBlock& b) { return {&b.subNode[0][0], sizeof b.subNode}; }
+
 static_assert(std::is_standard_layout_v<ShareBlock>);
 static_assert(std::is_trivially_copyable_v<ShareBlock>);
 static_assert(sizeof(ShareBlock) == SHARE_BLOCK_SIZE);

@@ -52,7 +52,7 @@ void CMcuSio::LinkThreadBegin()
     mailboxesOnly_.store(false);
     nodeCursor_ = 1;
     if (share_) {
-        share_->pollSuspend = 0;
+        ShareStore(share_->pollSuspend, 0);
         share_->threadId = static_cast<std::uint32_t>(::gettid());
     }
     sleeper_->Sleep(LINK_THREAD_START_WAIT);
@@ -95,7 +95,7 @@ bool CMcuSio::LinkThreadPass()
 
     MatchClockSyncMinutes();
     CountPassForClock();
-    if (!pollOn_.load() || share_->pollSuspend != 0) return true;
+    if (!pollOn_.load() || ShareLoad(share_->pollSuspend) != 0) return true;
     PollingStep();
     return true;
 }

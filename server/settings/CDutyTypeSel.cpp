@@ -12,17 +12,6 @@ namespace {
 
 constexpr std::int32_t kMinutesPerDay = 24 * 60;
 
-// The block's attendance words are read by the link thread while this writes them: each is
-// one aligned word, read and written whole.
-std::int32_t LoadWord(std::int32_t& w)
-{
-    return std::atomic_ref<std::int32_t>(w).load(std::memory_order_relaxed);
-}
-void StoreWord(std::int32_t& w, std::int32_t v)
-{
-    std::atomic_ref<std::int32_t>(w).store(v, std::memory_order_relaxed);
-}
-
 std::int32_t Minute(std::int32_t m)
 {
     return std::clamp(m, 0, kMinutesPerDay - 1);
@@ -85,9 +74,9 @@ CDutyTypeSel::Values DutySettingsNow(AppEngine& engine, const platform::Profile&
 {
     CDutyTypeSel::Values v;
     if (ShareBlock* share = engine.Share()) {
-        v.dutyMethod = LoadWord(share->dutyMethod);
-        v.dutyUsers = LoadWord(share->dutyUsers);
-        v.dayStart = LoadWord(share->dayStart);
+        v.dutyMethod = ShareLoad(share->dutyMethod);
+        v.dutyUsers = ShareLoad(share->dutyUsers);
+        v.dayStart = ShareLoad(share->dayStart);
     }
     const LinkClockState& clock = engine.ClockState();
     v.clockCheck = clock.clockCheck.load();
@@ -118,9 +107,9 @@ bool ApplyDutySettings(const CDutyTypeSel::Values& v, AppEngine& engine, platfor
     // between the two leaves the new keys and the old words: each half whole, and neither
     // depends on the other.
     if (ShareBlock* share = engine.Share()) {
-        StoreWord(share->dutyMethod, v.dutyMethod);
-        StoreWord(share->dutyUsers, v.dutyUsers);
-        StoreWord(share->dayStart, v.dayStart);
+        ShareStore(share->dutyMethod, v.dutyMethod);
+        ShareStore(share->dutyUsers, v.dutyUsers);
+        ShareStore(share->dayStart, v.dayStart);
     }
     LinkClockState& clock = engine.ClockState();
     clock.clockCheck.store(v.clockCheck);

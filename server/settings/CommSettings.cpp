@@ -16,7 +16,7 @@ bool AnyNodePolled(AppEngine& engine)
 {
     const ShareBlock* share = engine.Share();
     if (!share) return false;
-    return std::any_of(share->pollNode, share->pollNode + 255, [](std::int32_t p) { return p != 0; });
+    return std::any_of(share->pollNode, share->pollNode + 255, [](const std::int32_t& p) { return ShareLoad(p) != 0; });
 }
 
 } // namespace

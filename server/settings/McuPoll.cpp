@@ -72,22 +72,22 @@ McuPoll::~McuPoll()
 void McuPoll::RestoreSuspend()
 {
     if (!suspended_) return;
-    share_.pollSuspend = savedSuspend_;
+    ShareStore(share_.pollSuspend, savedSuspend_);
     suspended_ = false;
 }
 
 void McuPoll::OnInitDialog()
 {
-    savedSuspend_ = share_.pollSuspend;
-    share_.pollSuspend = 1;
+    savedSuspend_ = ShareLoad(share_.pollSuspend);
+    ShareStore(share_.pollSuspend, 1);
     suspended_ = true;
 
-    std::copy(std::begin(share_.pollNode), std::end(share_.pollNode), poll_.begin());
-    std::copy(std::begin(share_.nodeType), std::end(share_.nodeType), types_.begin());
-    std::copy(std::begin(share_.tcpNode), std::end(share_.tcpNode), tcp_.begin());
-    std::copy(std::begin(share_.tcpPort), std::end(share_.tcpPort), ports_.begin());
-    std::copy(std::begin(share_.tcpAddress), std::end(share_.tcpAddress), addresses_.begin());
-    form_ = share_.networkForm;
+    ShareCopyOut<std::int32_t>(share_.pollNode, poll_);
+    ShareCopyOut<std::int32_t>(share_.nodeType, types_);
+    ShareCopyOut<std::int32_t>(share_.tcpNode, tcp_);
+    ShareCopyOut<std::int32_t>(share_.tcpPort, ports_);
+    ShareCopyOut<std::uint32_t>(share_.tcpAddress, addresses_);
+    form_ = ShareLoad(share_.networkForm);
 
     std::vector<std::string> pages;
     for (int p = 0; p < MCU_POLL_PAGES; ++p) {
@@ -204,12 +204,12 @@ bool McuPoll::OnOK()
     if (form_ == NET_FORM_318E)
         std::fill(poll_.begin() + MCU_POLL_318E_PAGES * MCU_POLL_ROWS, poll_.end(), 0);
     const PlanWrite written = WritePlanFields(engine_, [&](ShareBlock& share) {
-        share.networkForm = form_;
-        std::copy(poll_.begin(), poll_.end(), std::begin(share.pollNode));
-        std::copy(types_.begin(), types_.end(), std::begin(share.nodeType));
-        std::copy(addresses_.begin(), addresses_.end(), std::begin(share.tcpAddress));
-        std::copy(ports_.begin(), ports_.end(), std::begin(share.tcpPort));
-        std::copy(tcp_.begin(), tcp_.end(), std::begin(share.tcpNode));
+        ShareStore(share.networkForm, form_);
+        ShareCopyIn<std::int32_t>(poll_, share.pollNode);
+        ShareCopyIn<std::int32_t>(types_, share.nodeType);
+        ShareCopyIn<std::uint32_t>(addresses_, share.tcpAddress);
+        ShareCopyIn<std::int32_t>(ports_, share.tcpPort);
+        ShareCopyIn<std::int32_t>(tcp_, share.tcpNode);
         engine_.SetNetworkFormCopy(form_);
         engine_.SetPlanChanged();
     });

@@ -31,19 +31,19 @@ void PutLe32(std::string& b, std::size_t at, std::int32_t value)
 NetworkPlan NetworkPlan::FromShare(const ShareBlock& share)
 {
     NetworkPlan p;
-    p.networkForm = share.networkForm;
-    std::copy(std::begin(share.pollNode), std::end(share.pollNode), p.pollNode.begin());
-    std::copy(std::begin(share.readerType), std::end(share.readerType), p.readerType.begin());
-    std::memcpy(p.subNode.data(), share.subNode, p.subNode.size());
+    p.networkForm = ShareLoad(share.networkForm);
+    ShareCopyOut<std::int32_t>(share.pollNode, p.pollNode);
+    ShareCopyOut<std::uint8_t>(share.readerType, p.readerType);
+    ShareCopyOut<std::uint8_t>(SubNodeBytes(share), p.subNode);
     return p;
 }
 
 void NetworkPlan::ApplyTo(ShareBlock& share) const
 {
-    share.networkForm = networkForm;
-    std::copy(pollNode.begin(), pollNode.end(), std::begin(share.pollNode));
-    std::copy(readerType.begin(), readerType.end(), std::begin(share.readerType));
-    std::memcpy(share.subNode, subNode.data(), subNode.size());
+    ShareStore(share.networkForm, networkForm);
+    ShareCopyIn<std::int32_t>(pollNode, share.pollNode);
+    ShareCopyIn<std::uint8_t>(readerType, share.readerType);
+    ShareCopyIn<std::uint8_t>(subNode, SubNodeBytes(share));
 }
 
 std::string NetworkPlan::Bytes() const

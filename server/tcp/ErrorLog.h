@@ -67,7 +67,7 @@ public:
     void LogSocketError(int step, std::int64_t error, std::string_view hostText) override;
     // A message box titled "Error" with the information icon and the platform's text for the
     // system error `code`; returns at once.
-    void ShowSystemError(int code);
+    void ShowSystemError(int code) override;
 
     // The workbook's path; empty until OpenErrorLog found the driver.
     std::filesystem::path Path() const;

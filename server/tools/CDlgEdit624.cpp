@@ -298,7 +298,7 @@ void CDlgEdit624::OnWrite()
     for (int id : {IDC_624_WRITE, IDC_624_CLEAR, IDC_624_TIMED, IDC_624_UPLOAD, IDC_624_DOWNLOAD, IDC_624_DELETE,
                    IDC_624_STANDBY})
         controls_.Disable(id);
-    if (newNode_ != currentNode_) share_.pollNode[currentNode_] = 0;
+    if (newNode_ != currentNode_) ShareStore(share_.pollNode[currentNode_], 0);
     if (!AppendUpdateNodeLine(dataFolder_, currentNode_, newNode_,
                               [this](std::chrono::milliseconds d) { sleeper_.Sleep(d); })) {
         Host().ShowMessage(IDS_CANNOT_WRITE_FILE, {UpdateNodePath(dataFolder_).string()});

@@ -122,12 +122,12 @@ void Run537ENodesOn318(AppEngine& engine, DialogHost& host)
     if (!share) return;
     EngineRequestLink link(engine);
     CMcu537 dlg(link, host);
-    std::copy(std::begin(share->readerType), std::end(share->readerType), dlg.Kinds().begin());
-    std::memcpy(dlg.SubNodes().data(), share->subNode, dlg.SubNodes().size());
+    ShareCopyOut<std::uint8_t>(share->readerType, dlg.Kinds());
+    ShareCopyOut<std::uint8_t>(SubNodeBytes(*share), dlg.SubNodes());
     dlg.SetCommit([&engine](const CMcu537& d) {
         const PlanWrite w = WritePlanFields(engine, [&](ShareBlock& s) {
-            std::copy(d.Kinds().begin(), d.Kinds().end(), std::begin(s.readerType));
-            std::memcpy(s.subNode, d.SubNodes().data(), d.SubNodes().size());
+            ShareCopyIn<std::uint8_t>(d.Kinds(), s.readerType);
+            ShareCopyIn<std::uint8_t>(d.SubNodes(), SubNodeBytes(s));
         });
         if (w == PlanWrite::Written) return true;
         d.Host().ShowMessage(IDS_PLAN_NOT_PAUSED);

@@ -124,14 +124,13 @@ std::string NodeText(const NodeOnlineSnapshot& snap, const std::vector<std::stri
 
 NodeOnlineSnapshot NodeOnlineSnapshot::From(const ShareBlock& share)
 {
-    const volatile ShareBlock& s = share;
     NodeOnlineSnapshot snap;
-    snap.networkForm = s.networkForm;
+    snap.networkForm = ShareLoad(share.networkForm);
     for (std::size_t n = 0; n < NODE_ONLINE_NODES; ++n) {
-        snap.polled[n] = s.pollNode[n] != 0;
-        snap.failCount[n] = s.failCount[n];
-        snap.nodeType[n] = s.nodeType[n];
-        snap.readerType[n] = s.readerType[n];
+        snap.polled[n] = ShareLoad(share.pollNode[n]) != 0;
+        snap.failCount[n] = ShareLoad(share.failCount[n]);
+        snap.nodeType[n] = ShareLoad(share.nodeType[n]);
+        snap.readerType[n] = ShareLoad(share.readerType[n]);
     }
     return snap;
 }

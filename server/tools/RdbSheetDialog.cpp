@@ -252,9 +252,11 @@ RdbSheetDialog::RdbSheetDialog(CRdbShell& sheet, RdbWriteBack& writeBack, const 
     connect(write_, &QPushButton::clicked, this, [this] { OnWriteClicked(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { OnTabChanged(i); });
+    // The tabs show before the first read: once the job runs, the sheet is its worker's until
+    // the job ends (then jobEnded syncs them again).
+    SyncTabs();
     // The pages reach the sheet's own host (message boxes) through their widgets' runners.
     pages_[0]->Run([this] { sheet_.OnInitDialog(); }, 1);
-    SyncTabs();
 }
 
 void RdbSheetDialog::SyncTabs()

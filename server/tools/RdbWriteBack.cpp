@@ -3,6 +3,7 @@
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"
 #include "server/app/CommandIds.h"
+#include "server/engine/ShareBlock.h"
 #include "server/tools/AppendUpdateNodeLine.h"
 #include "server/tools/PostNodesChanged.h"
 #include "server/tools/ToolStrings.h"
@@ -119,6 +120,6 @@ bool RdbWriteBack::Run()
 
     if (block0Silent) sheet_.Host().ShowMessage(IDS_COMM_ERROR);
     if (newNode != b.nodeId && sheet_.NetworkForm() != NET_FORM_318E && b.nodeId < pollNode_.size())
-        pollNode_[b.nodeId] = 0;
+        ShareStore(pollNode_[b.nodeId], 0);
     return !block0Silent;
 }

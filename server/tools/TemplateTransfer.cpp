@@ -40,7 +40,7 @@ private:
 
 bool TakesPart(const ShareBlock& share, int node, int type, bool forDelete)
 {
-    return share.pollNode[node] != 0 && share.nodeType[node] == type && (!forDelete || share.failCount[node] == 0);
+    return share.pollNode[node] != 0 && share.nodeType[node] == type && (!forDelete || ShareLoad(share.failCount[node]) == 0);
 }
 
 void CopyFrom(const ToolReply& r, std::size_t from, std::span<std::uint8_t> out)

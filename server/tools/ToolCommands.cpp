@@ -117,7 +117,7 @@ ToolRequester::FormSource NetworkFormAtEachRequest(AppEngine& engine)
 {
     return [&engine] {
         const ShareBlock* share = engine.Share();
-        return share ? share->networkForm : engine.NetworkFormCopy();
+        return share ? ShareLoad(share->networkForm) : engine.NetworkFormCopy();
     };
 }
 

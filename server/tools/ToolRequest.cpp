@@ -13,8 +13,7 @@ bool ToolReply::Reaches(std::size_t p) const
 ToolRequester ToolRequester::ForShare(RequestLink& link, const ShareBlock& share, std::uint8_t outerDid)
 {
     // The block is shared memory: read the field anew each time.
-    return ToolRequester(link, [&share] { return static_cast<const volatile ShareBlock&>(share).networkForm; },
-                         outerDid);
+    return ToolRequester(link, [&share] { return ShareLoad(share.networkForm); }, outerDid);
 }
 
 bool ToolRequester::RelayedNow() const

@@ -109,7 +109,7 @@ TEST(ClientRoundTrip, MailboxOneThroughTheLinkThreadToTheSimulator)
     EXPECT_TRUE(WaitFor(
         [&] {
             sio->WakeLinkThread();
-            return share.userEvent[1] == 0;
+            return ShareLoad(share.userEvent[1]) == 0;
         },
         10s));
 
