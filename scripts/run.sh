@@ -28,7 +28,7 @@ case $form in
      about="network form 0: network controller 9 (318E): 537E readers 21, 22, door controller 23, fingerprint reader 24, RCUs 1, 2, network reader 30" ;;
   2) default_demo="$HOME/.local/share/pelox-demo-form2"
      sim_options=(--form 2 --node 1 --node 5 --nfrdr 12 --events 1:3 --events 5:2)
-     about="network form 2: door controllers 1 and 5, network reader 12 (316 parameters through the command table only)" ;;
+     about="network form 2: door controllers 1 and 5, network reader 12" ;;
   *) echo "run.sh: --form takes 0, 1 or 2" >&2; exit 2 ;;
 esac
 
