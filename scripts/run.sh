@@ -12,10 +12,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 form=1
-if [ "${1:-}" = --form ]; then
-  form="${2:-}"
-  shift 2 || shift
-fi
+case "${1:-}" in
+  --form) form="${2:-}"; shift 2 || shift ;;
+  --form=*) form="${1#--form=}"; shift ;;
+esac
 case $form in
   1) default_demo="$HOME/.local/share/pelox-demo"
      sim_options=(--node 1 --node 5 --node 8:type=5 --events 1:3 --events 5:2)
