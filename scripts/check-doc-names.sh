@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks that the docs name only what exists: every path and code name in backticks in README.md
-# and docs/*.md, and every ./path run in their command blocks. A path exists as a file or folder
-# of the tree (its end may be given: `login/CLogin.h`, `platform/Profile`), or, under
-# build/<preset>/, as a folder of the tree whose CMakeLists.txt names the output. A name is found
-# as a word in a file of the tree other than the docs. Prints each name not found; exits nonzero
-# when there is one.
+# and docs/*.md, every ./path run in their command blocks, and every link to a file. A path
+# exists as a file or folder of the tree (its end may be given: `login/CLogin.h`,
+# `platform/Profile`), or, under build/<preset>/, as a folder of the tree whose CMakeLists.txt
+# names the output. A name is found as a word in a file of the tree other than the docs. Prints
+# each name not found; exits nonzero when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,6 +42,7 @@ path_exists() {
   grep -qE -- "(^|/)$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$p")\$" <<<"$tree"$'\n'"$stems"
 }
 
+bad=0
 names=()
 paths=()
 add_span() {
@@ -69,9 +70,14 @@ for doc in "${docs[@]}"; do
   while IFS= read -r span; do add_span "${span:1:${#span}-2}"; done < <(grep -o '`[^`]*`' "$doc" || true)
   # Command blocks (indented by four): the programs they run.
   while IFS= read -r word; do paths+=("$word"); done < <(sed -n 's/^    //p' "$doc" | tr ' ' '\n' | grep -E '^\./' || true)
+  # Links to files of the tree, relative to the doc's folder.
+  while IFS= read -r target; do
+    target=${target%%#*}
+    [[ -z $target || $target == *://* ]] && continue
+    [[ -e $(dirname "$doc")/$target ]] || { echo "no such link target: $doc: $target"; bad=1; }
+  done < <(grep -o '\]([^)]*)' "$doc" | sed 's/^](//; s/)$//' || true)
 done
 
-bad=0
 for p in $(printf '%s\n' "${paths[@]}" | sort -u); do
   path_exists "$p" || is_allowed "$p" || { echo "no such path: $p"; bad=1; }
 done
