@@ -107,7 +107,7 @@ std::string SimUsage()
 {
     return "usage: pelox-sim --port COMn [--form 0|1|2|3] --node N[:type=T[:fw=V]] ... [--sub N/S[:type=T[:fw=V]]] ...\n"
            "                 [--rcu N/S[:type=T]] ... [--nfrdr N/S | --nfrdr S] ...\n"
-           "                 [--events A:K] ... [--hl A:U[=S],...] ...\n"
+           "                 [--events A:K] ... [--hl A:U[=S],...] ... [--panel COMn]\n"
            "  --port COMn        link DevicesDir()/COMn to the simulated line (n 1..255)\n"
            "  --form 1           door controllers addressed directly (default)\n"
            "  --form 0           --node makes network controllers, --sub puts door controllers behind them\n"
@@ -120,6 +120,7 @@ std::string SimUsage()
            "  --nfrdr S          forms 2, 3: network reader S (0..254) on the line\n"
            "  --events A:K       queue K (1..10000) events on door controller A (N, or N/S in form 0)\n"
            "  --hl A:U[=S],...   537HL units U (1..16) on door controller A, on line or in state S (0..255)\n"
+           "  --panel COMn       an alarm panel on a pty of its own linked as COMn: a record every 5 s\n"
            "stdin, one command a line, each answered by a line \"ok ...\" or \"error: ...\":\n"
            "  event A [hex bytes]          queue an event (no bytes: a realistic one at the PC time)\n"
            "  fault N KIND [times] [gap] [cmd=C] [from=P]\n"
@@ -147,7 +148,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
             return true;
         }
         if (name != "--port" && name != "--form" && name != "--node" && name != "--sub" && name != "--events" &&
-            name != "--rcu" && name != "--hl" && name != "--nfrdr") {
+            name != "--rcu" && name != "--hl" && name != "--nfrdr" && name != "--panel") {
             error = "unknown argument " + Quote(args[i]);
             return false;
         }
@@ -159,6 +160,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
             value = args[++i];
         }
         if (name == "--port") o.port = value;
+        else if (name == "--panel") o.panel = value;
         else if (name == "--form") form = value;
         else if (name == "--node") nodeArgs.push_back(value);
         else if (name == "--sub") subArgs.push_back(value);
@@ -173,9 +175,15 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& out, std:
         error = "--port is required";
         return false;
     }
-    if (o.port.rfind("COM", 0) != 0 || !ParseInt(std::string_view(o.port).substr(3), 1, MAX_COM, com) ||
-        o.port[3] == '0') {
+    const auto comName = [&](const std::string& name) {
+        return name.rfind("COM", 0) == 0 && ParseInt(std::string_view(name).substr(3), 1, MAX_COM, com) && name[3] != '0';
+    };
+    if (!comName(o.port)) {
         error = "--port " + Quote(o.port) + ": expected COM1 .. COM255";
+        return false;
+    }
+    if (!o.panel.empty() && (!comName(o.panel) || o.panel == o.port)) {
+        error = "--panel " + Quote(o.panel) + ": expected COM1 .. COM255, not the line's port";
         return false;
     }
     if (!form.empty() && !ParseInt(form, 0, 3, o.form)) {

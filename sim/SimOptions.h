@@ -3,7 +3,7 @@
 //
 //   pelox-sim --port COMn [--form 0|1|2|3] --node N[:type=T[:fw=V]] ... [--sub N/S[:type=T[:fw=V]]] ...
 //             [--nfrdr N/S | --nfrdr S] ...
-//             [--events A:K] ... [--hl A:U[=S],...] ...
+//             [--events A:K] ... [--hl A:U[=S],...] ... [--panel COMn]
 //
 // --port    the COM name to link in the devices folder (COM1 .. COM255).
 // --form    1 (default): every --node is a door controller addressed directly;
@@ -20,6 +20,8 @@
 //           in form 0).
 // --hl      537HL units on door controller A (as for --events): A:U[=S],... with units U
 //           1..16, each on line or in state S (0..255, e.g. 131 = 0x83 failing).
+// --panel   an alarm panel on a pty of its own, linked as this COM name (not --port's): it
+//           prints a text record every few seconds.
 // Options take their value as the next argument or after '='.
 
 #include <cstdint>
@@ -60,6 +62,7 @@ struct SimHlOption {
 
 struct SimOptions {
     std::string port;   // "COM1"
+    std::string panel;  // the alarm panel's COM name; empty: none
     int form = 1;
     std::vector<SimNodeOption> nodes;
     std::vector<SimSubOption> subs;

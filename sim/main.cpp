@@ -4,6 +4,7 @@
 // the link it made. Exit 0 after a clean stop, 1 when it cannot run, 2 for bad arguments.
 
 #include "platform/RuntimeDir.h"
+#include "sim/SimAlarmPanel.h"
 #include "sim/SimConsole.h"
 #include "sim/SimDoorEvent.h"
 #include "sim/SimInstallation.h"
@@ -17,6 +18,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <poll.h>
 #include <pthread.h>
 #include <string>
@@ -32,6 +34,8 @@ namespace {
 constexpr std::chrono::milliseconds MAIN_POLL_TIMEOUT{1000};
 // A command line longer than this is refused and skipped.
 constexpr std::size_t MAX_COMMAND_LINE = 4096;
+// The alarm panel of --panel prints a record this often.
+constexpr std::chrono::seconds PANEL_RECORD_INTERVAL{5};
 
 platform::LocalTime LocalTimeSecondsAgo(int seconds)
 {
@@ -80,6 +84,7 @@ bool MakeLink(const fs::path& link, const fs::path& target, std::string& error)
 // Removes `link` when it still points at `target` (another run may have taken it over).
 void RemoveLink(const fs::path& link, const fs::path& target)
 {
+    if (link.empty()) return;
     std::error_code ec;
     if (fs::is_symlink(fs::symlink_status(link, ec)) && fs::read_symlink(link, ec) == target) fs::remove(link, ec);
 }
@@ -146,20 +151,48 @@ int Run(const SimOptions& options)
         const fs::path& link;
         const fs::path& target;
         ~LinkGuard() { RemoveLink(link, target); }
-    } guard{link, line.SlavePath()};
+    };
+    LinkGuard guard{link, line.SlavePath()};
+    std::unique_ptr<SimAlarmPanel> panel;
+    fs::path panelLink, panelTarget;
+    if (!options.panel.empty()) {
+        panel = std::make_unique<SimAlarmPanel>();
+        panelLink = devices / options.panel;
+        panelTarget = panel->SlavePath();
+        if (!MakeLink(panelLink, panelTarget, error)) {
+            std::fprintf(stderr, "pelox-sim: %s\n", error.c_str());
+            ::close(sigFd);
+            return 1;
+        }
+    }
+    LinkGuard panelGuard{panelLink, panelTarget};
     line.Start();
+    if (panel) panel->Start();
     Say("slave " + line.SlavePath().string());
     Say("link " + link.string());
+    if (panel) Say("panel " + panelLink.string());
     Say("ready");
 
     std::string pending;
     bool inputOpen = true;
+    int panelRecords = 0;
+    auto nextRecord = std::chrono::steady_clock::now();
     for (;;) {
+        if (panel && std::chrono::steady_clock::now() >= nextRecord) {
+            const platform::LocalTime t = LocalTimeSecondsAgo(0);
+            SimQrvRecord r;
+            r.year = t.year, r.month = t.month, r.day = t.day;
+            r.hour = t.hour, r.minute = t.minute, r.second = t.second;
+            r.number = std::to_string(++panelRecords % 10000000);
+            panel->SendRecord(r);
+            nextRecord += PANEL_RECORD_INTERVAL;
+        }
         pollfd p[2] = {{sigFd, POLLIN, 0}, {inputOpen ? STDIN_FILENO : -1, POLLIN, 0}};
         if (::poll(p, 2, static_cast<int>(MAIN_POLL_TIMEOUT.count())) < 0 && errno != EINTR) break;
         if (p[0].revents & POLLIN) break;
         if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) inputOpen = ServeInput(sim, pending);
     }
+    if (panel) panel->Stop();
     line.Stop();
     ::close(sigFd);
     return 0;

@@ -45,6 +45,10 @@ TEST(SimOptions, GoodCommandLines)
     EXPECT_EQ(o.subs[1].number, 9);
     EXPECT_EQ(o.subs[1].type, 17);
     EXPECT_EQ(o.events[0].at, (SimAddress{2, 9}));
+    EXPECT_EQ(o.panel, "");
+
+    ASSERT_TRUE(ParseSimOptions(Words("--port COM1 --node 1 --panel COM2"), o, error)) << error;
+    EXPECT_EQ(o.panel, "COM2");
 
     // Fingerprint readers, with their firmware.
     ASSERT_TRUE(ParseSimOptions(Words("--port COM1 --node 5:type=5:fw=36 --node 6:type=15"), o, error)) << error;
@@ -140,6 +144,9 @@ TEST(SimOptions, BadCommandLinesAreRefused)
         "--port COM1 --node 1 --hl 1:1,",
         "--port COM1 --node 1 --hl 1",
         "--port COM1 --form 0 --node 2 --hl 2:1",    // a network controller has no units
+        "--port COM1 --node 1 --panel COM1",          // the panel needs a port of its own
+        "--port COM1 --node 1 --panel COM0",
+        "--port COM1 --node 1 --panel ttyS1",
         "--port COM1 --node 1 --verbose",
         "--port COM1 --node",                        // value missing
     };
