@@ -632,6 +632,36 @@ private slots:
         QCOMPARE(r.profile.GetInt("Window Pos", "MAX", -1), 0);
     }
 
+    // A later start where there is a tray: shown minimised, then hidden in it before the window
+    // manager got to the window. Openbox maps it normal all the same and reports it so once
+    // it is hidden; that is no restore. The operator's way back still asks for the login.
+    void laterStartHiddenInTheTrayIgnoresTheWindowManagersNormalState()
+    {
+        const auto dialogs = [](const Rig& r) { return std::count(r.log.calls.begin(), r.log.calls.end(), "login.dialog"); };
+        const std::vector<std::pair<const char*, std::function<void(Rig&)>>> restores = {
+            {"tray menu", [](Rig& r) { r.frame->OnCommand(ID_TRAY_RESTORE); }},
+            {"second start", [](Rig& r) { r.frame->Post(platform::WM_PELOX_ACTIVATE, 0, 0); }},
+        };
+        for (const auto& [name, restore] : restores) {
+            Rig r;
+            r.login.acceptAs = 1;
+            r.frame->showMinimized();
+            r.frame->hide();
+            r.frame->RunStateChanges();
+            QVERIFY(r.login.Hidden());
+            r.frame->windowHandle()->setWindowStates(Qt::WindowNoState);
+            QTRY_VERIFY(!(r.frame->windowState() & Qt::WindowMinimized));
+            QCoreApplication::processEvents();
+            QCOMPARE(dialogs(r), 0);
+            QVERIFY(!r.frame->isVisible());
+            restore(r);
+            QTRY_VERIFY2(r.login.LoggedIn(), name);
+            QCOMPARE(dialogs(r), 1);
+            QVERIFY(r.frame->isVisible());
+            QCOMPARE(r.login.records, std::vector<std::uint8_t>({20}));
+        }
+    }
+
     void aCancelledLoginOnAScreenThatCannotHideTheWindowAsksNoMore()
     {
         StartRig r;
