@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -660,6 +661,45 @@ private slots:
             QVERIFY(r.frame->isVisible());
             QCOMPARE(r.login.records, std::vector<std::uint8_t>({20}));
         }
+    }
+
+    // The same through a real window manager and tray (scripts/with-window-manager.sh, the test
+    // app_gui_tests_under_wm): a later start sits in the tray with no login, the tray menu's
+    // restore asks for it, the operator's minimise logs out once and asks no more.
+    void laterStartUnderAWindowManagerSitsInTheTray()
+    {
+        if (QGuiApplication::platformName() != "xcb" || !QSystemTrayIcon::isSystemTrayAvailable())
+            QSKIP("needs a window manager and a tray: scripts/with-window-manager.sh");
+        StartRig r;
+        r.profile.WriteString("Window Pos", "Rect", "0010 0010 0810 0610");
+        LoginSeen seen;
+        AnswerLogin(r, seen, "kandrilowa");
+        CMainFrame* f = nullptr;
+        // What the window manager reports of the hidden window has come once it shows a
+        // state that was not asked for; one that reports nothing leaves the wait at its bound.
+        const auto reportsIn = [&f] {
+            (void)QTest::qWaitFor([&f] { return !(f->windowState() & Qt::WindowMinimized); }, 2000);
+            QTest::qWait(200);
+        };
+        QCOMPARE(r.app.InitInstance(""), 1);
+        f = &r.Frame();
+        QVERIFY(!f->isVisible());
+        reportsIn();
+        QCOMPARE(seen.times, 0);
+        QVERIFY(!f->isVisible());
+        QVERIFY(r.login.Hidden());
+
+        f->OnCommand(ID_TRAY_RESTORE);
+        QTRY_VERIFY(r.login.LoggedIn());
+        QVERIFY(f->isVisible());
+
+        f->showMinimized();
+        QTRY_VERIFY(!f->isVisible());
+        reportsIn();
+        QCOMPARE(seen.times, 1);
+        seen.stop = true;
+        QVERIFY(!r.login.LoggedIn());
+        QCOMPARE(r.RecordCodes(), std::vector<int>({20, 21}));
     }
 
     void aCancelledLoginOnAScreenThatCannotHideTheWindowAsksNoMore()
