@@ -650,7 +650,7 @@ private slots:
             r.frame->hide();
             r.frame->RunStateChanges();
             QVERIFY(r.login.Hidden());
-            r.frame->windowHandle()->setWindowStates(Qt::WindowNoState);
+            r.frame->windowHandle()->setWindowStates(Qt::WindowNoState);   // past the widget: the window system reports it
             QTRY_VERIFY(!(r.frame->windowState() & Qt::WindowMinimized));
             QCoreApplication::processEvents();
             QCOMPARE(dialogs(r), 0);
