@@ -336,8 +336,9 @@ void CMainFrame::OnShowPopup()
 void CMainFrame::ActivateFromOutside()
 {
     // A second start: restored when minimised (which asks for a login), then to the front; a
-    // window hidden without being minimised stays hidden.
-    if (windowState() & Qt::WindowMinimized) {
+    // window hidden without being minimised stays hidden. In the tray it is minimised as the
+    // tray behaviour saw it, whatever state a window manager reported of the hidden window.
+    if ((windowState() & Qt::WindowMinimized) || minimised_) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
         show();
     }
@@ -384,6 +385,10 @@ void CMainFrame::RunStateChanges()
         if (change) {
             minimised = *change;
         } else {
+            // A window the program hid (in the tray) is off the screen whatever the window
+            // system says of it: a window manager may map it normal before the hiding reaches
+            // it, and report it so. Only the program's own showing brings it back.
+            if (!isVisible()) continue;
             // Minimised is what is off the screen: a window system without a window manager
             // shows a minimised window all the same.
             const auto now = shown();

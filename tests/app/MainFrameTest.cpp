@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -630,6 +631,75 @@ private slots:
         QCOMPARE(QString::fromStdString(r.profile.GetString("Window Pos", "Rect")), QString("0010 0010 0810 0610"));
         QCOMPARE(r.profile.GetInt("Window Pos", "Icon", -1), 0);
         QCOMPARE(r.profile.GetInt("Window Pos", "MAX", -1), 0);
+    }
+
+    // A later start where there is a tray: shown minimised, then hidden in it before the window
+    // manager got to the window. Openbox maps it normal all the same and reports it so once
+    // it is hidden; that is no restore. The operator's way back still asks for the login.
+    void laterStartHiddenInTheTrayIgnoresTheWindowManagersNormalState()
+    {
+        const auto dialogs = [](const Rig& r) { return std::count(r.log.calls.begin(), r.log.calls.end(), "login.dialog"); };
+        const std::vector<std::pair<const char*, std::function<void(Rig&)>>> restores = {
+            {"tray menu", [](Rig& r) { r.frame->OnCommand(ID_TRAY_RESTORE); }},
+            {"second start", [](Rig& r) { r.frame->Post(platform::WM_PELOX_ACTIVATE, 0, 0); }},
+        };
+        for (const auto& [name, restore] : restores) {
+            Rig r;
+            r.login.acceptAs = 1;
+            r.frame->showMinimized();
+            r.frame->hide();
+            r.frame->RunStateChanges();
+            QVERIFY(r.login.Hidden());
+            r.frame->windowHandle()->setWindowStates(Qt::WindowNoState);   // past the widget: the window system reports it
+            QTRY_VERIFY(!(r.frame->windowState() & Qt::WindowMinimized));
+            QCoreApplication::processEvents();
+            QCOMPARE(dialogs(r), 0);
+            QVERIFY(!r.frame->isVisible());
+            restore(r);
+            QTRY_VERIFY2(r.login.LoggedIn(), name);
+            QCOMPARE(dialogs(r), 1);
+            QVERIFY(r.frame->isVisible());
+            QCOMPARE(r.login.records, std::vector<std::uint8_t>({20}));
+        }
+    }
+
+    // The same through a real window manager and tray (scripts/with-window-manager.sh, the test
+    // app_gui_tests_under_wm): a later start sits in the tray with no login, the tray menu's
+    // restore asks for it, the operator's minimise logs out once and asks no more.
+    void laterStartUnderAWindowManagerSitsInTheTray()
+    {
+        if (QGuiApplication::platformName() != "xcb" || !QSystemTrayIcon::isSystemTrayAvailable())
+            QSKIP("needs a window manager and a tray: scripts/with-window-manager.sh");
+        StartRig r;
+        r.profile.WriteString("Window Pos", "Rect", "0010 0010 0810 0610");
+        LoginSeen seen;
+        AnswerLogin(r, seen, "kandrilowa");
+        CMainFrame* f = nullptr;
+        // What the window manager reports of the hidden window has come once it shows a
+        // state that was not asked for; one that reports nothing leaves the wait at its bound.
+        const auto reportsIn = [&f] {
+            (void)QTest::qWaitFor([&f] { return !(f->windowState() & Qt::WindowMinimized); }, 2000);
+            QTest::qWait(200);
+        };
+        QCOMPARE(r.app.InitInstance(""), 1);
+        f = &r.Frame();
+        QVERIFY(!f->isVisible());
+        reportsIn();
+        QCOMPARE(seen.times, 0);
+        QVERIFY(!f->isVisible());
+        QVERIFY(r.login.Hidden());
+
+        f->OnCommand(ID_TRAY_RESTORE);
+        QTRY_VERIFY(r.login.LoggedIn());
+        QVERIFY(f->isVisible());
+
+        f->showMinimized();
+        QTRY_VERIFY(!f->isVisible());
+        reportsIn();
+        QCOMPARE(seen.times, 1);
+        seen.stop = true;
+        QVERIFY(!r.login.LoggedIn());
+        QCOMPARE(r.RecordCodes(), std::vector<int>({20, 21}));
     }
 
     void aCancelledLoginOnAScreenThatCannotHideTheWindowAsksNoMore()
