@@ -9,6 +9,8 @@
 #include "server/tools/QtDialogHost.h"
 #include "server/tools/ToolCommands.h"
 #include "tests/app/AppFakes.h"
+#include "tests/support/RecordingFilePicker.h"
+#include "tests/support/RecordingMessages.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/McuTestSupport.h"

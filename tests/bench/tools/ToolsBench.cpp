@@ -9,7 +9,7 @@
 #include "platform/Profile.h"
 #include "server/engine/CMcuSio.h"
 #include "server/tools/Edit624AlarmDialog.h"
-#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "sim/SimLine.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/SioRequestLink.h"
