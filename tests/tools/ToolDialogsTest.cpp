@@ -9,7 +9,7 @@
 #include "server/tools/Edit624Dialog.h"
 #include "server/tools/ReadyMsgDialog.h"
 #include "tests/support/RecordingDialogHost.h"
-#include "server/tools/ToolCommands.h"
+#include "server/commands/DialogCommandTable.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"
 #include "tests/app/AppFakes.h"
@@ -360,7 +360,7 @@ private slots:
         d.files = &files;
         d.registerWindow = false;
         profile.WriteString("Files", "Path", env.DataDir().string());
-        d.dialogCommand = &RunToolCommand;
+        d.dialogCommand = &RunDialogCommand;
         CMainFrame frame(doc, d);
         QVERIFY(frame.OnCreate());
         QString caption;
