@@ -16,12 +16,14 @@ std::vector<std::uint8_t> EncodePlacement(const WindowPlacement& p)
 
 std::optional<WindowPlacement> DecodePlacement(const std::vector<std::uint8_t>& bytes)
 {
-    if (bytes.size() != WindowPlacement::SIZE || platform::GetLe32(bytes.data() + 0) != WindowPlacement::SIZE) return std::nullopt;
+    if (bytes.size() != WindowPlacement::SIZE || platform::GetLe32(bytes.data()) != WindowPlacement::SIZE)
+        return std::nullopt;
     WindowPlacement p;
     p.flags = platform::GetLe32(bytes.data() + 4);
     p.showCmd = platform::GetLe32(bytes.data() + 8);
     std::int32_t* fields[] = {&p.minX, &p.minY, &p.maxX, &p.maxY, &p.left, &p.top, &p.right, &p.bottom};
-    for (std::size_t i = 0; i < 8; ++i) *fields[i] = static_cast<std::int32_t>(platform::GetLe32(bytes.data() + 12 + 4 * i));
+    for (std::size_t i = 0; i < 8; ++i)
+        *fields[i] = static_cast<std::int32_t>(platform::GetLe32(bytes.data() + 12 + 4 * i));
     return p;
 }
 

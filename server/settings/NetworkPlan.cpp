@@ -53,7 +53,8 @@ std::optional<NetworkPlan> NetworkPlan::Parse(std::string_view bytes)
     const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
     p.networkForm = static_cast<std::int32_t>(platform::GetLe32(in));
     if (p.networkForm < NET_FORM_318E || p.networkForm > NET_FORM_3) return std::nullopt;
-    for (std::size_t n = 0; n < SHARE_NODES; ++n) p.pollNode[n] = static_cast<std::int32_t>(platform::GetLe32(in + OFF_POLL + 4 * n));
+    for (std::size_t n = 0; n < SHARE_NODES; ++n)
+        p.pollNode[n] = static_cast<std::int32_t>(platform::GetLe32(in + OFF_POLL + 4 * n));
     std::memcpy(p.readerType.data(), bytes.data() + OFF_READER, p.readerType.size());
     std::memcpy(p.subNode.data(), bytes.data() + OFF_SUB, p.subNode.size());
     return p;
