@@ -37,7 +37,6 @@
 #include "server/tools/RcuNodeDialog.h"
 #include "server/tools/RdbSheetDialog.h"
 #include "server/tools/ReadyMsgDialog.h"
-#include "server/tools/ToolStrings.h"
 
 #include <algorithm>
 #include <array>
