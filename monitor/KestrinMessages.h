@@ -1,7 +1,7 @@
 #pragma once
 // Kestrin's message boxes and its beep, behind one small interface as the server's
 // ShellMessages: the program shows real boxes (QtKestrinMessages), a test answers them without
-// a box appearing (RecordingKestrinMessages), so nothing modal ever blocks it. Window thread.
+// a box appearing (tests/support/), so nothing modal ever blocks it. Window thread.
 
 #include <QString>
 #include <QStringList>
@@ -21,13 +21,4 @@ class QtKestrinMessages final : public KestrinMessages {
 public:
     void Show(QWidget* parent, const QString& text) override;
     void Beep() override;
-};
-
-// Keeps the texts and counts the beeps instead (tests, screenshots, benchmarks).
-class RecordingKestrinMessages final : public KestrinMessages {
-public:
-    void Show(QWidget*, const QString& text) override { shown << text; }
-    void Beep() override { ++beeps; }
-    QStringList shown;
-    int beeps = 0;
 };

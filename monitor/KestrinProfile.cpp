@@ -1,40 +1,29 @@
 #include "monitor/KestrinProfile.h"
 
-namespace {
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-std::uint32_t Get32(const std::vector<std::uint8_t>& in, std::size_t at)
-{
-    return static_cast<std::uint32_t>(in[at]) | (static_cast<std::uint32_t>(in[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(in[at + 2]) << 16) | (static_cast<std::uint32_t>(in[at + 3]) << 24);
-}
-
-} // namespace
+#include "platform/ByteOrder.h"
 
 std::vector<std::uint8_t> EncodePlacement(const WindowPlacement& p)
 {
     std::vector<std::uint8_t> out;
     out.reserve(WindowPlacement::SIZE);
-    Put32(out, WindowPlacement::SIZE);
-    Put32(out, p.flags);
-    Put32(out, p.showCmd);
+    platform::AppendLe32(out, WindowPlacement::SIZE);
+    platform::AppendLe32(out, p.flags);
+    platform::AppendLe32(out, p.showCmd);
     for (std::int32_t v : {p.minX, p.minY, p.maxX, p.maxY, p.left, p.top, p.right, p.bottom})
-        Put32(out, static_cast<std::uint32_t>(v));
+        platform::AppendLe32(out, static_cast<std::uint32_t>(v));
     return out;
 }
 
 std::optional<WindowPlacement> DecodePlacement(const std::vector<std::uint8_t>& bytes)
 {
-    if (bytes.size() != WindowPlacement::SIZE || Get32(bytes, 0) != WindowPlacement::SIZE) return std::nullopt;
+    if (bytes.size() != WindowPlacement::SIZE || platform::GetLe32(bytes.data()) != WindowPlacement::SIZE)
+        return std::nullopt;
     WindowPlacement p;
-    p.flags = Get32(bytes, 4);
-    p.showCmd = Get32(bytes, 8);
+    p.flags = platform::GetLe32(bytes.data() + 4);
+    p.showCmd = platform::GetLe32(bytes.data() + 8);
     std::int32_t* fields[] = {&p.minX, &p.minY, &p.maxX, &p.maxY, &p.left, &p.top, &p.right, &p.bottom};
-    for (std::size_t i = 0; i < 8; ++i) *fields[i] = static_cast<std::int32_t>(Get32(bytes, 12 + 4 * i));
+    for (std::size_t i = 0; i < 8; ++i)
+        *fields[i] = static_cast<std::int32_t>(platform::GetLe32(bytes.data() + 12 + 4 * i));
     return p;
 }
 

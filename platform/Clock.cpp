@@ -23,18 +23,6 @@ LocalTime SystemClock::Now() const
     return t;
 }
 
-LocalTime FakeClock::Now() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return now_;
-}
-
-void FakeClock::Set(const LocalTime& t)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    now_ = t;
-}
-
 std::array<std::uint8_t, 7> ControllerClockBytes(const LocalTime& t)
 {
     auto byte = [](int v) { return static_cast<std::uint8_t>(v); };

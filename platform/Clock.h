@@ -1,9 +1,9 @@
 #pragma once
-// Local wall-clock time, injectable so that tests set the date and time they need.
+// Local wall-clock time, injectable so that tests set the date and time they need
+// (tests/support/FakeClock.h).
 
 #include <array>
 #include <cstdint>
-#include <mutex>
 
 namespace platform {
 
@@ -28,18 +28,6 @@ public:
 class SystemClock final : public Clock {
 public:
     LocalTime Now() const override;
-};
-
-// A clock that stands where a test puts it.
-class FakeClock final : public Clock {
-public:
-    explicit FakeClock(const LocalTime& t = {}) : now_(t) {}
-    LocalTime Now() const override;
-    void Set(const LocalTime& t);
-
-private:
-    mutable std::mutex mutex_;
-    LocalTime now_;
 };
 
 // The seven controller-clock bytes: second, minute, hour, weekday (1 = Sunday), day, month,

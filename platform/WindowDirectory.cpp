@@ -1,5 +1,6 @@
 #include "platform/WindowDirectory.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/RuntimeDir.h"
 #include "platform/detail/FileIo.h"
 #include "platform/detail/ObjectFile.h"
@@ -69,18 +70,6 @@ std::string NewId()
     char buf[64];
     std::snprintf(buf, sizeof buf, "%020llu-%d-%u", ns, static_cast<int>(::getpid()), counter.fetch_add(1));
     return buf;
-}
-
-void PutLe32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t GetLe32(const std::uint8_t* p)
-{
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-    return v;
 }
 
 // Reads the title of an entry whose file is open; empty when it is not a valid one.

@@ -17,6 +17,7 @@ rules=(
   "server/tcp|platform protocol server/road|no"
   "server/dialup|platform protocol server/road serial/include|no"
   "server/engine|platform protocol records server/road server/tcp server/dialup|no"
+  "server/commands|platform protocol records server/road server/tcp server/dialup server/engine server/app server/tools server/settings|yes"
   "server/settings|platform protocol records server/road server/tcp server/dialup server/engine server/app server/tools|yes"
   "server/tools|platform protocol records server/road server/tcp server/dialup server/engine server/app|yes"
   "server/app|platform protocol records server/road server/tcp server/dialup server/engine server/res|yes"

@@ -1,5 +1,6 @@
 #include "sim/SimFpReader.h"
 
+#include "platform/ByteOrder.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/ControllerRequest.h"
 #include "sim/SimConstants.h"
@@ -18,17 +19,6 @@ constexpr std::size_t DAY_BYTES = 48;
 constexpr std::size_t STANDBY_BYTES = 32;
 constexpr char DELALL[] = "DELALL";
 constexpr std::size_t CLOCK_BYTES = 7;
-
-void Put16(std::vector<std::uint8_t>& v, std::uint16_t x)
-{
-    v.push_back(static_cast<std::uint8_t>(x >> 8));
-    v.push_back(static_cast<std::uint8_t>(x));
-}
-
-std::uint16_t Get16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
-}
 
 } // namespace
 
@@ -125,10 +115,10 @@ std::vector<std::uint8_t> SimFpReader::Serve(std::uint8_t ctl, const std::uint8_
         r.push_back(s_.flags2);
         for (std::uint16_t v : {s_.doorOpen, s_.alarmOutput, s_.armingDelay, s_.alarmDelay, s_.openTimeout,
                                 s_.armingPassword})
-            Put16(r, v);
-        Put16(r, static_cast<std::uint16_t>(s_.editPassword >> 16));
-        Put16(r, static_cast<std::uint16_t>(s_.editPassword));
-        Put16(r, s_.capacity);
+            platform::AppendBe16(r, v);
+        platform::AppendBe16(r, static_cast<std::uint16_t>(s_.editPassword >> 16));
+        platform::AppendBe16(r, static_cast<std::uint16_t>(s_.editPassword));
+        platform::AppendBe16(r, s_.capacity);
         r.push_back(static_cast<std::uint8_t>(firmware_));
         r.push_back(0);
         r.push_back(0);
@@ -136,23 +126,23 @@ std::vector<std::uint8_t> SimFpReader::Serve(std::uint8_t ctl, const std::uint8_
         return r;
     }
     case CMD_READ_HELP_CODES:
-        for (std::uint16_t v : s_.linkage) Put16(r, v);
-        for (std::uint16_t v : s_.help) Put16(r, v);
+        for (std::uint16_t v : s_.linkage) platform::AppendBe16(r, v);
+        for (std::uint16_t v : s_.help) platform::AppendBe16(r, v);
         return r;
     case CMD_WRITE_HELP_CODES:
         if (len != 16) return error;
         for (std::size_t i = 0; i < 4; ++i) {
-            s_.linkage[i] = Get16(data + 2 * i);
-            s_.help[i] = Get16(data + 8 + 2 * i);
+            s_.linkage[i] = platform::GetBe16(data + 2 * i);
+            s_.help[i] = platform::GetBe16(data + 8 + 2 * i);
         }
         return ack;
     case CMD_FP_READ_RECORD_LIMIT:
         if (firmware_ < LIMIT_FIRMWARE) return error;
-        Put16(r, s_.recordLimit);
+        platform::AppendBe16(r, s_.recordLimit);
         return r;
     case CMD_FP_WRITE_RECORD_LIMIT:
         if (firmware_ < LIMIT_FIRMWARE || len != 2) return error;
-        s_.recordLimit = Get16(data);
+        s_.recordLimit = platform::GetBe16(data);
         return ack;
     case CMD_FP_READ_OPTIONS:
         if (firmware_ < OPTIONS_FIRMWARE) return error;
@@ -173,14 +163,14 @@ std::vector<std::uint8_t> SimFpReader::Serve(std::uint8_t ctl, const std::uint8_
         s_.door = data[2];
         s_.flags1 = data[3];
         s_.flags2 = data[4];
-        s_.doorOpen = Get16(data + 5);
-        s_.alarmOutput = Get16(data + 7);
-        s_.armingDelay = Get16(data + 9);
-        s_.alarmDelay = Get16(data + 11);
-        s_.openTimeout = Get16(data + 13);
-        s_.armingPassword = Get16(data + 15);
-        s_.editPassword = static_cast<std::uint32_t>(Get16(data + 17)) << 16 | Get16(data + 19);
-        s_.capacity = Get16(data + 21);
+        s_.doorOpen = platform::GetBe16(data + 5);
+        s_.alarmOutput = platform::GetBe16(data + 7);
+        s_.armingDelay = platform::GetBe16(data + 9);
+        s_.alarmDelay = platform::GetBe16(data + 11);
+        s_.openTimeout = platform::GetBe16(data + 13);
+        s_.armingPassword = platform::GetBe16(data + 15);
+        s_.editPassword = static_cast<std::uint32_t>(platform::GetBe16(data + 17)) << 16 | platform::GetBe16(data + 19);
+        s_.capacity = platform::GetBe16(data + 21);
         if (firmware_ >= FLAGS3_FIRMWARE) s_.flags3 = data[23];
         renumber = true;
         newNumber = data[0];

@@ -1,5 +1,6 @@
 #include "sim/SimTemplateModule.h"
 
+#include "platform/ByteOrder.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/ControllerRequest.h"
 
@@ -18,10 +19,6 @@ int Aliased(int field)
     return field == ZERO_ALIAS ? 0 : field;
 }
 
-int Be16(const std::uint8_t* p)
-{
-    return p[0] << 8 | p[1];
-}
 
 bool PartHolds(const std::array<std::uint8_t, 1440>& img, std::size_t at, std::size_t len)
 {
@@ -127,14 +124,14 @@ std::vector<std::uint8_t> SimTemplateModule::ServeFpd(std::uint8_t ctl, const st
     }
     case CMD_FP_WRITE_TEMPLATE: {
         if (len != 3 + FPD_CHUNK || d[2] > 3) return {RSP_ERROR};
-        const int slot = Aliased(Be16(d));
+        const int slot = Aliased(platform::GetBe16(d));
         if (slot >= SIM_TEMPLATE_SLOTS) return {RSP_ERROR};
         WriteChunk(slot, d[2], d + 3, FPD_CHUNK, FPD_STEP, FPD_TEMPLATE);
         return {RSP_ACK};
     }
     case CMD_FP_READ_TEMPLATE:
         if (len != 3 || d[2] > 3) return {RSP_ERROR};
-        return ReadChunk(Aliased(Be16(d)), d[2], FPD_CHUNK, FPD_STEP);
+        return ReadChunk(Aliased(platform::GetBe16(d)), d[2], FPD_CHUNK, FPD_STEP);
     default: return {RSP_ERROR};
     }
 }
@@ -156,7 +153,7 @@ std::vector<std::uint8_t> SimTemplateModule::ServeFp1(std::uint8_t ctl, const st
     case CMD_FP_MODULE:
         if (len < 2 || d[0] != 1) return {RSP_ERROR};
         if (d[1] == MOD_FP1_DELETE && len == 10) {
-            slots_.erase(Aliased(Be16(d + 2)));
+            slots_.erase(Aliased(platform::GetBe16(d + 2)));
             return {RSP_ACK};
         }
         if (d[1] == MOD_FP1_DELETE_ALL && len == 10) {
@@ -165,7 +162,7 @@ std::vector<std::uint8_t> SimTemplateModule::ServeFp1(std::uint8_t ctl, const st
         }
         if (d[1] == MOD_FP1_COUNT && len == 10) return Fp1CountReply();
         if (d[1] == MOD_FP1_QUERY && len == 7) {
-            const int slot = Be16(d + 2);
+            const int slot = platform::GetBe16(d + 2);
             const bool exists = slots_.count(slot) != 0;
             if (exists) readSlot_ = slot;
             const auto n = static_cast<unsigned>(slots_.size());
@@ -182,7 +179,7 @@ std::vector<std::uint8_t> SimTemplateModule::ServeFp1(std::uint8_t ctl, const st
     case CMD_FP_WRITE_TEMPLATE:
         if (len == 3 && d[0] == 0x88) {   // commit
             if (!PartHolds(image_, 0, FP1_PART_A) || !PartHolds(image_, FP1_PART_A + 4, FP1_PART_B)) return {RSP_ERROR};
-            const int slot = Aliased(Be16(d + 1));
+            const int slot = Aliased(platform::GetBe16(d + 1));
             if (slot >= SIM_TEMPLATE_SLOTS) return {RSP_ERROR};
             std::vector<std::uint8_t> t(FP1_TEMPLATE);
             std::copy_n(image_.begin() + 2, FP1_PART_A, t.begin());
@@ -197,8 +194,8 @@ std::vector<std::uint8_t> SimTemplateModule::ServeFp1(std::uint8_t ctl, const st
             return r;
         }
         if (len >= 5 && d[0] == 0) {
-            const std::size_t off = static_cast<std::size_t>(Be16(d + 1));
-            const std::size_t n = static_cast<std::size_t>(Be16(d + 3));
+            const std::size_t off = static_cast<std::size_t>(platform::GetBe16(d + 1));
+            const std::size_t n = static_cast<std::size_t>(platform::GetBe16(d + 3));
             if (len != 5 + n || off + n > FP1_IMAGE) return {RSP_ERROR};
             std::copy_n(d + 5, n, image_.begin() + static_cast<std::ptrdiff_t>(off));
             return {RSP_ACK};
@@ -208,10 +205,10 @@ std::vector<std::uint8_t> SimTemplateModule::ServeFp1(std::uint8_t ctl, const st
         if (len != 7) return {RSP_ERROR};
         std::size_t off = 0, n = FP1_FIRST_PIECE;
         if (d[0] == 0x88) {
-            readSlot_ = Aliased(Be16(d + 1));
+            readSlot_ = Aliased(platform::GetBe16(d + 1));
         } else {
-            off = static_cast<std::size_t>(Be16(d + 1));
-            n = static_cast<std::size_t>(Be16(d + 3));
+            off = static_cast<std::size_t>(platform::GetBe16(d + 1));
+            n = static_cast<std::size_t>(platform::GetBe16(d + 3));
         }
         auto it = slots_.find(readSlot_);
         if (it == slots_.end() || off + n > FP1_TEMPLATE) return {RSP_ERROR};
@@ -246,7 +243,7 @@ std::vector<std::uint8_t> SimTemplateModule::ServeSif(std::uint8_t ctl, const st
             return SifReply();
         }
         if (d[0] == MOD_SIF_DELETE) {
-            slots_.erase(Aliased(Be16(d + 3)));
+            slots_.erase(Aliased(platform::GetBe16(d + 3)));
             return SifReply();
         }
         if (d[0] == MOD_SIF_DELETE_ALL) {
@@ -256,14 +253,14 @@ std::vector<std::uint8_t> SimTemplateModule::ServeSif(std::uint8_t ctl, const st
         return {RSP_ERROR};
     case CMD_FP_WRITE_TEMPLATE: {
         if (len != 3 + SIF_CHUNK || d[2] > 3) return {RSP_ERROR};
-        const int slot = Aliased(Be16(d));
+        const int slot = Aliased(platform::GetBe16(d));
         if (slot >= SIM_TEMPLATE_SLOTS) return {RSP_ERROR};
         WriteChunk(slot, d[2], d + 3, SIF_CHUNK, SIF_CHUNK, SIF_TEMPLATE);
         return {RSP_ACK};
     }
     case CMD_FP_READ_TEMPLATE:
         if (len != 3 || d[2] > 3) return {RSP_ERROR};
-        return ReadChunk(Aliased(Be16(d)), d[2], SIF_CHUNK, SIF_CHUNK);
+        return ReadChunk(Aliased(platform::GetBe16(d)), d[2], SIF_CHUNK, SIF_CHUNK);
     default: return {RSP_ERROR};
     }
 }

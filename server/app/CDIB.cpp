@@ -1,25 +1,11 @@
 #include "server/app/CDIB.h"
 
+#include "platform/ByteOrder.h"
+
 #include <cstring>
 #include <fstream>
 
 namespace {
-
-std::uint32_t U32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-std::uint16_t U16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-void PutU32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 bool KnownHeaderSize(std::uint32_t size)
 {
@@ -35,15 +21,15 @@ DibError CDIB::Validate(std::vector<std::uint8_t>& packed, Info& info)
     info = Info{};
     const std::int64_t total = static_cast<std::int64_t>(packed.size());
     if (total < static_cast<std::int64_t>(BMP_INFO_HEADER_SIZE)) return DibError::HeaderSize;
-    const std::uint32_t headerSize = U32(packed.data());
+    const std::uint32_t headerSize = platform::GetLe32(packed.data());
     if (!KnownHeaderSize(headerSize) || headerSize > total) return DibError::HeaderSize;
 
-    const std::int64_t width = static_cast<std::int32_t>(U32(packed.data() + 4));
-    const std::int64_t height = static_cast<std::int32_t>(U32(packed.data() + 8));
-    const std::uint16_t bits = U16(packed.data() + 14);
-    const std::uint32_t compression = U32(packed.data() + 16);
-    const std::uint32_t imageSize = U32(packed.data() + 20);
-    const std::uint32_t coloursUsed = U32(packed.data() + 32);
+    const std::int64_t width = static_cast<std::int32_t>(platform::GetLe32(packed.data() + 4));
+    const std::int64_t height = static_cast<std::int32_t>(platform::GetLe32(packed.data() + 8));
+    const std::uint16_t bits = platform::GetLe16(packed.data() + 14);
+    const std::uint32_t compression = platform::GetLe32(packed.data() + 16);
+    const std::uint32_t imageSize = platform::GetLe32(packed.data() + 20);
+    const std::uint32_t coloursUsed = platform::GetLe32(packed.data() + 32);
 
     if (width < 1 || width > PICTURE_MAX_SIDE) return DibError::Width;
     const std::int64_t rows = height < 0 ? -height : height;
@@ -65,13 +51,13 @@ DibError CDIB::Validate(std::vector<std::uint8_t>& packed, Info& info)
     const std::int64_t bitsOffset = headerSize + 4 * colours;
     if (bitsOffset > total || rowsBytes > total - bitsOffset) return DibError::BitsExtent;
     if (imageSize != 0 && (imageSize < rowsBytes || imageSize > total - bitsOffset)) return DibError::BitsExtent;
-    if (imageSize == 0) PutU32(packed.data() + 20, static_cast<std::uint32_t>(rowsBytes));
+    if (imageSize == 0) platform::PutLe32(packed.data() + 20, static_cast<std::uint32_t>(rowsBytes));
 
     info.width = static_cast<std::int32_t>(width);
     info.height = static_cast<std::int32_t>(height);
     info.bitCount = bits;
     info.colours = static_cast<std::uint32_t>(colours);
-    info.imageSize = U32(packed.data() + 20);
+    info.imageSize = platform::GetLe32(packed.data() + 20);
     info.bitsOffset = static_cast<std::size_t>(bitsOffset);
     info.stride = static_cast<std::size_t>(stride);
     return DibError::None;
@@ -94,7 +80,7 @@ int CDIB::Open(const std::filesystem::path& file)
     // The file's real length bounds what the size field may claim.
     in.seekg(0, std::ios::end);
     const std::int64_t length = static_cast<std::int64_t>(in.tellg());
-    const std::int64_t fileSize = U32(head + 2);
+    const std::int64_t fileSize = platform::GetLe32(head + 2);
     if (length < 0 || fileSize > length || fileSize > PICTURE_FILE_MAX ||
         fileSize < static_cast<std::int64_t>(BMP_FILE_HEADER_SIZE + BMP_INFO_HEADER_SIZE)) {
         error_ = DibError::FileSize;
@@ -130,6 +116,6 @@ const std::uint8_t* CDIB::GetBits() const
 std::span<const std::uint8_t> CDIB::ColourTable() const
 {
     if (packed_.empty()) return {};
-    const std::size_t header = U32(packed_.data());
+    const std::size_t header = platform::GetLe32(packed_.data());
     return std::span<const std::uint8_t>(packed_).subspan(header, 4 * static_cast<std::size_t>(info_.colours));
 }

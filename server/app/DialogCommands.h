@@ -1,7 +1,8 @@
 #pragma once
 // The commands whose dialogs live above the shell (server/settings, server/tools): the main
 // frame hands each what it needs. The program wires the frame to RunDialogCommand, which the
-// settings library defines; without it (the frame's own tests) the frame shows its notice.
+// command table defines (server/commands); without it (the frame's own tests) the frame shows
+// its notice.
 
 #include "platform/Profile.h"
 #include "server/app/AccessLevels.h"
@@ -46,7 +47,7 @@ using DialogCommandHandler = std::function<bool(int id, const DialogCommandConte
 // it could not be made.
 using DialupWindowOpener = std::function<QWidget*(const DialogCommandContext& context)>;
 
-// The settings commands and the network-controller tables (server/settings).
+// The settings' and the tools' commands, from the command table (server/commands).
 bool RunDialogCommand(int id, const DialogCommandContext& context);
 // The dial-up window (server/settings).
 QWidget* OpenDialupWindow(const DialogCommandContext& context);

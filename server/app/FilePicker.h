@@ -1,7 +1,7 @@
 #pragma once
 // The shell's file and printer choosers, behind one small interface as ShellMessages, so that a
-// test answers them in advance (RecordingFilePicker) and nothing modal ever blocks it. Every
-// dialog that picks a file goes through it. User-interface thread.
+// test answers them in advance (tests/support/RecordingFilePicker.h) and nothing modal ever
+// blocks it. Every dialog that picks a file goes through it. User-interface thread.
 
 #include <QString>
 #include <QStringList>
@@ -28,30 +28,4 @@ public:
     QString SaveFileName(QWidget* parent, const QString& filter, const QString& suggested) override;
     bool ChoosePrinter(QWidget* parent, QPrinter& printer) override;
     QString FolderName(QWidget* parent, const QString& title, const QString& start) override;
-};
-
-// Answers from what the test set in advance: the next file names in order (none left: cancelled)
-// and whether to print; keeps the filters it was asked with.
-class RecordingFilePicker final : public FilePicker {
-public:
-    QString OpenFileName(QWidget*, const QString& filter) override { return Next(filter); }
-    QString SaveFileName(QWidget*, const QString& filter, const QString&) override { return Next(filter); }
-    QString FolderName(QWidget*, const QString&, const QString&) override { return Next(QString()); }
-    bool ChoosePrinter(QWidget*, QPrinter&) override
-    {
-        ++printDialogs;
-        return printAccepted;
-    }
-
-    QStringList nextFileNames;
-    bool printAccepted = false;
-    QStringList filters;
-    int printDialogs = 0;
-
-private:
-    QString Next(const QString& filter)
-    {
-        filters << filter;
-        return nextFileNames.isEmpty() ? QString() : nextFileNames.takeFirst();
-    }
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The shell's modal message boxes, behind one small interface so that a test can answer them
-// without a box appearing (RecordingMessages). Also the engine's notifier and the error log's
-// message sink, both of which may be called off the user-interface thread: there they queue
+// without a box appearing (tests/support/RecordingMessages.h). Also the engine's notifier and
+// the error log's message sink, both of which may be called off the user-interface thread: there they queue
 // the box to the user-interface thread and return at once, so the link thread never waits.
 
 #include "server/engine/EngineNotifier.h"
@@ -24,18 +24,6 @@ public:
 class QtMessages final : public ShellMessages {
 public:
     void Show(const QString& text, bool error) override;
-};
-
-// Keeps the texts, and whether each had the error (stop) icon, instead of showing them (tests).
-class RecordingMessages final : public ShellMessages {
-public:
-    void Show(const QString& text, bool error) override
-    {
-        shown << text;
-        errorIcons << error;
-    }
-    QStringList shown;
-    QList<bool> errorIcons;
 };
 
 // The engine's message boxes and wait cursor, and the error log's message boxes.

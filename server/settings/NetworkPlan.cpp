@@ -1,6 +1,7 @@
 #include "server/settings/NetworkPlan.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ByteOrder.h"
 #include "protocol/NetworkForm.h"
 
 #include <algorithm>
@@ -12,19 +13,6 @@ namespace {
 constexpr std::size_t OFF_POLL = 4;
 constexpr std::size_t OFF_READER = OFF_POLL + 4 * SHARE_NODES;
 constexpr std::size_t OFF_SUB = OFF_READER + SHARE_NODES;
-
-std::int32_t Le32(std::string_view b, std::size_t at)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(b[at + static_cast<std::size_t>(i)]);
-    return static_cast<std::int32_t>(v);
-}
-
-void PutLe32(std::string& b, std::size_t at, std::int32_t value)
-{
-    const auto v = static_cast<std::uint32_t>(value);
-    for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
-}
 
 } // namespace
 
@@ -49,8 +37,10 @@ void NetworkPlan::ApplyTo(ShareBlock& share) const
 std::string NetworkPlan::Bytes() const
 {
     std::string b(NETWORK_PLAN_SIZE, '\0');
-    PutLe32(b, 0, networkForm);
-    for (std::size_t n = 0; n < SHARE_NODES; ++n) PutLe32(b, OFF_POLL + 4 * n, pollNode[n]);
+    auto* out = reinterpret_cast<std::uint8_t*>(b.data());
+    platform::PutLe32(out, static_cast<std::uint32_t>(networkForm));
+    for (std::size_t n = 0; n < SHARE_NODES; ++n)
+        platform::PutLe32(out + OFF_POLL + 4 * n, static_cast<std::uint32_t>(pollNode[n]));
     std::memcpy(b.data() + OFF_READER, readerType.data(), readerType.size());
     std::memcpy(b.data() + OFF_SUB, subNode.data(), subNode.size());
     return b;
@@ -60,9 +50,11 @@ std::optional<NetworkPlan> NetworkPlan::Parse(std::string_view bytes)
 {
     if (bytes.size() < NETWORK_PLAN_SIZE) return std::nullopt;
     NetworkPlan p;
-    p.networkForm = Le32(bytes, 0);
+    const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    p.networkForm = static_cast<std::int32_t>(platform::GetLe32(in));
     if (p.networkForm < NET_FORM_318E || p.networkForm > NET_FORM_3) return std::nullopt;
-    for (std::size_t n = 0; n < SHARE_NODES; ++n) p.pollNode[n] = Le32(bytes, OFF_POLL + 4 * n);
+    for (std::size_t n = 0; n < SHARE_NODES; ++n)
+        p.pollNode[n] = static_cast<std::int32_t>(platform::GetLe32(in + OFF_POLL + 4 * n));
     std::memcpy(p.readerType.data(), bytes.data() + OFF_READER, p.readerType.size());
     std::memcpy(p.subNode.data(), bytes.data() + OFF_SUB, p.subNode.size());
     return p;

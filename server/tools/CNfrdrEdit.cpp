@@ -1,5 +1,6 @@
 #include "server/tools/CNfrdrEdit.h"
 
+#include "platform/ByteOrder.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"
 #include "server/app/ChannelList.h"
@@ -43,11 +44,6 @@ std::vector<std::string> Numbered(const char* last)
     }
     items.emplace_back(last);
     return items;
-}
-
-std::array<std::uint8_t, 2> Be16(unsigned v)
-{
-    return {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
 }
 
 } // namespace
@@ -234,7 +230,7 @@ void CNfrdrEdit::OnWrite()
         times[t] = seconds == rawTimes_[t] / 100u ? rawTimes_[t] : seconds * 100;
     }
     const auto password = PackNfrdrPassword(static_cast<std::uint32_t>(*controls_.Number(IDC_PASSWORD)));
-    const auto offset = Be16(static_cast<unsigned>(*controls_.Number(IDC_OFFSET)));
+    const auto offset = platform::Be16Bytes(static_cast<std::uint16_t>(*controls_.Number(IDC_OFFSET)));
 
     auto written = [this](std::uint8_t node, std::uint8_t cmd, std::span<const std::uint8_t> data) {
         if (Send(reader318_, node, cmd, data).Good(RSP_ACK)) return true;
@@ -246,7 +242,7 @@ void CNfrdrEdit::OnWrite()
     if (!written(newNode, CMD_NFRDR_SET_DOOR_NUMBER, std::array{door})) return;
     if (!written(newNode, CMD_NFRDR_SET_OPTIONS, std::array{options})) return;
     for (std::size_t t = 0; t < NFRDR_TIMES; ++t)
-        if (!written(newNode, TIME_COMMANDS[t], Be16(times[t]))) return;
+        if (!written(newNode, TIME_COMMANDS[t], platform::Be16Bytes(static_cast<std::uint16_t>(times[t])))) return;
     if (!written(newNode, CMD_NFRDR_SET_PASSWORD, password)) return;
     if (!written(newNode, CMD_NFRDR_SET_CARD_OFFSET, offset)) return;
     OnRead();

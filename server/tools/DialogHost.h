@@ -5,7 +5,7 @@
 // system beep, a modal sub-dialog over another logic class, the file choosers. QtDialogHost
 // binds it to ShellMessages, AppStrings and FilePicker on the user-interface thread; a
 // RequestRunner's worker reaches it through the runner, which runs each call there.
-// RecordingDialogHost (RecordingDialogHost.h) answers in advance: nothing modal ever blocks.
+// RecordingDialogHost (tests/support/) answers in advance: nothing modal ever blocks.
 
 #include "server/tcp/SystemErrorNotifier.h"
 

@@ -1,5 +1,7 @@
 #include "server/tools/FpParameterBlock.h"
 
+#include "platform/ByteOrder.h"
+
 #include <cstdlib>
 
 bool FpParameterBlock::FromReply(const ToolReply& r, FpParameterBlock& out)
@@ -28,28 +30,18 @@ bool FpParameterBlock::FromReply(const ToolReply& r, FpParameterBlock& out)
     return true;
 }
 
-namespace {
-
-void Put16(std::vector<std::uint8_t>& v, std::uint16_t x)
-{
-    v.push_back(static_cast<std::uint8_t>(x >> 8));
-    v.push_back(static_cast<std::uint8_t>(x));
-}
-
-} // namespace
-
 std::vector<std::uint8_t> FpParameterBlock::WriteData(std::uint8_t newNode) const
 {
     std::vector<std::uint8_t> d{newNode, kind, door, flags1, flags2};
-    Put16(d, doorOpen);
-    Put16(d, alarmOutput);
-    Put16(d, armingDelay);
-    Put16(d, alarmDelay);
-    Put16(d, doorOpenTimeout);
-    Put16(d, armingPassword);
-    Put16(d, static_cast<std::uint16_t>(editPassword >> 16));
-    Put16(d, static_cast<std::uint16_t>(editPassword));
-    Put16(d, templateCapacity);
+    platform::AppendBe16(d, doorOpen);
+    platform::AppendBe16(d, alarmOutput);
+    platform::AppendBe16(d, armingDelay);
+    platform::AppendBe16(d, alarmDelay);
+    platform::AppendBe16(d, doorOpenTimeout);
+    platform::AppendBe16(d, armingPassword);
+    platform::AppendBe16(d, static_cast<std::uint16_t>(editPassword >> 16));
+    platform::AppendBe16(d, static_cast<std::uint16_t>(editPassword));
+    platform::AppendBe16(d, templateCapacity);
     if (version >= FP_FLAGS3_VERSION) d.push_back(flags3);
     return d;
 }

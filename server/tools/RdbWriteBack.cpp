@@ -1,5 +1,6 @@
 #include "server/tools/RdbWriteBack.h"
 
+#include "platform/ByteOrder.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"
 #include "server/app/CommandIds.h"
@@ -10,16 +11,6 @@
 
 #include <array>
 #include <vector>
-
-namespace {
-
-void PutBe16(std::vector<std::uint8_t>& v, std::uint32_t x)
-{
-    v.push_back(static_cast<std::uint8_t>(x >> 8));
-    v.push_back(static_cast<std::uint8_t>(x));
-}
-
-} // namespace
 
 RdbWriteBack::RdbWriteBack(CRdbShell& sheet, const platform::Clock& clock, std::string dataFolder,
                            std::function<void(std::uint32_t)> notify, std::span<std::int32_t> pollNode)
@@ -64,8 +55,8 @@ bool RdbWriteBack::Run()
 
     if (b.helpLoaded) {
         std::vector<std::uint8_t> d;
-        for (auto c : sheet_.help.linkCodes) PutBe16(d, c);
-        for (auto c : sheet_.help.helpCodes) PutBe16(d, c);
+        for (auto c : sheet_.help.linkCodes) platform::AppendBe16(d, c);
+        for (auto c : sheet_.help.helpCodes) platform::AppendBe16(d, c);
         if (!Write(CMD_WRITE_HELP_CODES, d)) return false;
     }
     bool block0Silent = false;
@@ -80,7 +71,7 @@ bool RdbWriteBack::Run()
         if (!Write(CMD_RDB_WRITE_RELAY_LINKS, d)) return false;
         if (sheet_.relay.PulsesToWrite()) {
             std::vector<std::uint8_t> p;
-            for (auto ms : sheet_.relay.pulseMs) PutBe16(p, ms / 10);
+            for (auto ms : sheet_.relay.pulseMs) platform::AppendBe16(p, ms / 10);
             p.push_back(0);
             if (!Write(CMD_RDB_WRITE_PULSE_TIMES, p)) return false;
         }
@@ -97,10 +88,10 @@ bool RdbWriteBack::Run()
     if (b.parkingLoaded) {
         const CRdbParking& p = sheet_.parking;
         std::vector<std::uint8_t> total;
-        PutBe16(total, p.totalSpaces);
+        platform::AppendBe16(total, p.totalSpaces);
         if (!Write(CMD_RDB_WRITE_PARKING_TOTAL, total)) return false;
         std::vector<std::uint8_t> state;
-        PutBe16(state, p.carsInside);
+        platform::AppendBe16(state, p.carsInside);
         state.push_back(p.fullOutput);
         state.push_back(p.emptyOutput);
         if (!Write(CMD_RDB_WRITE_PARKING_STATE, state)) return false;

@@ -1,21 +1,12 @@
 #include "server/tools/TemplateCommands.h"
 
+#include "platform/ByteOrder.h"
 #include "protocol/CommandCodes.h"
 
 #include <algorithm>
 #include <array>
 
 namespace {
-void PutBe16(TemplateData& b, unsigned v)
-{
-    b.push_back(static_cast<std::uint8_t>(v >> 8 & 0xFF));
-    b.push_back(static_cast<std::uint8_t>(v & 0xFF));
-}
-void PutBe32(TemplateData& b, std::uint32_t v)
-{
-    PutBe16(b, v >> 16);
-    PutBe16(b, v & 0xFFFF);
-}
 constexpr std::uint8_t FPD_TAIL = 0x28;
 constexpr std::uint8_t FP1_MODULE = 1;
 constexpr std::uint8_t FP1_COMMIT = 0x88;
@@ -68,10 +59,10 @@ TemplateData Fp1Delete(int index)
     TemplateData b{FP1_MODULE};
     if (index < 0) {
         b.push_back(MOD_FP1_DELETE_ALL);
-        PutBe16(b, 0);
+        platform::AppendBe16(b, 0);
     } else {
         b.push_back(MOD_FP1_DELETE);
-        PutBe16(b, TemplateIndexField(CMD_FP_MODULE, MOD_FP1_DELETE, index));
+        platform::AppendBe16(b, TemplateIndexField(CMD_FP_MODULE, MOD_FP1_DELETE, index));
     }
     b.resize(10, 0);
     return b;
@@ -87,7 +78,7 @@ TemplateData Fp1Count()
 TemplateData Fp1Query(int index)
 {
     TemplateData b{FP1_MODULE, MOD_FP1_QUERY};
-    PutBe16(b, TemplateIndexField(CMD_FP_MODULE, MOD_FP1_QUERY, index));
+    platform::AppendBe16(b, TemplateIndexField(CMD_FP_MODULE, MOD_FP1_QUERY, index));
     b.resize(7, 0);
     return b;
 }
@@ -95,8 +86,8 @@ TemplateData Fp1Query(int index)
 TemplateData SifCommand(std::uint8_t op, std::uint32_t a, std::uint32_t b, std::uint8_t last)
 {
     TemplateData d{op};
-    PutBe32(d, a);
-    PutBe32(d, b);
+    platform::AppendBe32(d, a);
+    platform::AppendBe32(d, b);
     d.push_back(last);
     return d;
 }
@@ -119,7 +110,7 @@ TemplateData SifDeleteAll()
 TemplateData ChunkWrite(int index, int chunk, std::span<const std::uint8_t> bytes)
 {
     TemplateData b;
-    PutBe16(b, TemplateIndexField(CMD_FP_WRITE_TEMPLATE, 0, index));
+    platform::AppendBe16(b, TemplateIndexField(CMD_FP_WRITE_TEMPLATE, 0, index));
     b.push_back(static_cast<std::uint8_t>(chunk));
     b.insert(b.end(), bytes.begin(), bytes.end());
     return b;
@@ -128,7 +119,7 @@ TemplateData ChunkWrite(int index, int chunk, std::span<const std::uint8_t> byte
 TemplateData ChunkRead(int index, int chunk)
 {
     TemplateData b;
-    PutBe16(b, TemplateIndexField(CMD_FP_READ_TEMPLATE, 0, index));
+    platform::AppendBe16(b, TemplateIndexField(CMD_FP_READ_TEMPLATE, 0, index));
     b.push_back(static_cast<std::uint8_t>(chunk));
     return b;
 }
@@ -136,8 +127,8 @@ TemplateData ChunkRead(int index, int chunk)
 TemplateData Fp1PieceWrite(std::size_t offset, std::span<const std::uint8_t> piece)
 {
     TemplateData b{0};
-    PutBe16(b, static_cast<unsigned>(offset));
-    PutBe16(b, static_cast<unsigned>(piece.size()));
+    platform::AppendBe16(b, static_cast<std::uint16_t>(offset));
+    platform::AppendBe16(b, static_cast<std::uint16_t>(piece.size()));
     b.insert(b.end(), piece.begin(), piece.end());
     return b;
 }
@@ -145,14 +136,14 @@ TemplateData Fp1PieceWrite(std::size_t offset, std::span<const std::uint8_t> pie
 TemplateData Fp1Commit(int index)
 {
     TemplateData b{FP1_COMMIT};
-    PutBe16(b, TemplateIndexField(CMD_FP_WRITE_TEMPLATE, 0, index));
+    platform::AppendBe16(b, TemplateIndexField(CMD_FP_WRITE_TEMPLATE, 0, index));
     return b;
 }
 
 TemplateData Fp1FirstPieceRead(int index)
 {
     TemplateData b{FP1_COMMIT};
-    PutBe16(b, TemplateIndexField(CMD_FP_READ_TEMPLATE, 0, index));
+    platform::AppendBe16(b, TemplateIndexField(CMD_FP_READ_TEMPLATE, 0, index));
     b.resize(7, 0);
     return b;
 }
@@ -160,8 +151,8 @@ TemplateData Fp1FirstPieceRead(int index)
 TemplateData Fp1PieceRead(std::size_t offset, std::size_t length)
 {
     TemplateData b{0};
-    PutBe16(b, static_cast<unsigned>(offset));
-    PutBe16(b, static_cast<unsigned>(length));
+    platform::AppendBe16(b, static_cast<std::uint16_t>(offset));
+    platform::AppendBe16(b, static_cast<std::uint16_t>(length));
     b.resize(7, 0);
     return b;
 }
@@ -170,7 +161,7 @@ TemplateData ShowText(std::string_view text, std::uint16_t displayTime)
 {
     TemplateData b{0x20, 0x10};
     for (std::size_t i = 0; i < 16; ++i) b.push_back(static_cast<std::uint8_t>(i < text.size() ? text[i] : ' '));
-    PutBe16(b, displayTime);
+    platform::AppendBe16(b, displayTime);
     return b;
 }
 

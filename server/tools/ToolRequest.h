@@ -7,6 +7,7 @@
 // the reply reaches it: p (+1 relayed) <= LEN - 2, LEN counting XOR and SUM. Nothing past a
 // reply is ever read.
 
+#include "platform/ByteOrder.h"
 #include "protocol/ControllerRequest.h"
 #include "server/engine/ShareBlock.h"
 #include "server/tools/RequestLink.h"
@@ -37,10 +38,16 @@ public:
     // The byte at direct position p; 0 unless Reaches(p).
     std::uint8_t At(std::size_t p) const { return Reaches(p) ? buf_[p + (relayed_ ? 1 : 0)] : 0; }
     // Big-endian 16 and 32 bits from direct position p on.
-    std::uint16_t Be16(std::size_t p) const { return static_cast<std::uint16_t>(At(p) << 8 | At(p + 1)); }
+    // Bounded byte by byte: a byte the reply does not reach reads 0.
+    std::uint16_t Be16(std::size_t p) const
+    {
+        const std::uint8_t b[2] = {At(p), At(p + 1)};
+        return platform::GetBe16(b);
+    }
     std::uint32_t Be32(std::size_t p) const
     {
-        return static_cast<std::uint32_t>(Be16(p)) << 16 | Be16(p + 2);
+        const std::uint8_t b[4] = {At(p), At(p + 1), At(p + 2), At(p + 3)};
+        return platform::GetBe32(b);
     }
 
 private:

@@ -16,6 +16,8 @@
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
 #include "tests/app/AppFakes.h"
+#include "tests/support/RecordingFilePicker.h"
+#include "tests/support/RecordingMessages.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAbstractButton>

@@ -5,6 +5,7 @@
 #include "server/road/LinkIndicator.h"
 #include "server/dialup/ModemResultTexts.h"
 #include "tests/dialup/GsmRig.h"
+#include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "server/dialup/GsmChannels.h"
 #include "protocol/NetworkForm.h"
 #include "tests/dialup/GsmFakes.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/Hex.h"
 
 #include <memory>

@@ -9,6 +9,7 @@
 #include "sim/SimConstants.h"
 #include "sim/SimModem.h"
 #include "tests/dialup/GsmRig.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
 

@@ -5,6 +5,7 @@
 #include "server/dialup/GsmTimeCell.h"
 #include "server/dialup/GsmWorkbookFile.h"
 #include "tests/dialup/GsmRig.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "server/engine/EventStore.h"
 
 #include "tests/engine/EventStoreFixture.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
 

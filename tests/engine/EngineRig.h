@@ -7,6 +7,7 @@
 #include "platform/Profile.h"
 #include "server/engine/CMcuSio.h"
 #include "protocol/NetworkForm.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/SemaphoreBounds.h"
 #include "tests/engine/EngineFakes.h"
 #include "tests/support/Hex.h"

@@ -3,6 +3,7 @@
 #include "protocol/NetworkForm.h"
 
 #include "tests/engine/EventStoreFixture.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/SemaphoreBounds.h"
 #include "tests/support/TestEnv.h"
 

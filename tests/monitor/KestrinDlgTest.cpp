@@ -11,7 +11,9 @@
 #include "records/MessageFile.h"
 #include "sim/SimAlarmPanel.h"
 #include "tests/monitor/FakeKestrinLibrary.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/Hex.h"
+#include "tests/support/RecordingKestrinMessages.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAction>

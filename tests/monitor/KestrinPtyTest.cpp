@@ -13,6 +13,7 @@
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
 #include "tests/monitor/RecordingSink.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
 

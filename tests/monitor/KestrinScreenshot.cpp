@@ -10,6 +10,7 @@
 #include "monitor/CKestrinDlg.h"
 #include "monitor/KestrinLibraries.h"
 #include "monitor/KestrinMessages.h"
+#include "tests/support/RecordingKestrinMessages.h"
 
 #include <QApplication>
 #include <QPixmap>

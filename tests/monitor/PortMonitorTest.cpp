@@ -10,6 +10,7 @@
 #include "sim/SimAlarmPanel.h"
 #include "tests/monitor/FakeKestrinLibrary.h"
 #include "tests/monitor/RecordingSink.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
 

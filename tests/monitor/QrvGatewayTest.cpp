@@ -9,6 +9,7 @@
 #include "platform/NamedSemaphore.h"
 #include "records/MessageFile.h"
 #include "sim/SimAlarmPanel.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/Hex.h"
 #include "tests/support/TestEnv.h"
 

@@ -13,7 +13,7 @@
 #include "server/tools/PlanFieldsWriter.h"
 #include "records/DutyRecord.h"
 #include "server/tools/CMcu537.h"
-#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
 #include "sim/SimNetworkController.h"

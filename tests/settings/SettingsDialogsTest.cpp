@@ -17,6 +17,8 @@
 #include "server/app/AppProfile.h"
 #include "tests/settings/DialupFakes.h"
 #include "tests/settings/SettingsFixture.h"
+#include "tests/support/RecordingFilePicker.h"
+#include "tests/support/RecordingMessages.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/ScriptedLink.h"
 

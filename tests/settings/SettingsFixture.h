@@ -2,7 +2,7 @@
 // What the settings tests share: the fake engine with a mapped block, a recording host, the
 // test's own folders, and file helpers.
 
-#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/TestEnv.h"
 

@@ -18,6 +18,8 @@
 #include "server/tools/QtDialogHost.h"
 #include "server/app/AppProfile.h"
 #include "tests/app/AppFakes.h"
+#include "tests/support/RecordingFilePicker.h"
+#include "tests/support/RecordingMessages.h"
 
 #include <QApplication>
 #include <QComboBox>

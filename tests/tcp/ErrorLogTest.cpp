@@ -6,6 +6,7 @@
 #include "platform/SocketKit.h"
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/WorkbookDrivers.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"
 #include "platform/WindowDirectory.h"
-#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "server/tools/ToolStrings.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/TestEnv.h"

@@ -4,7 +4,7 @@
 #include "server/tools/CMcu537.h"
 #include "server/tools/McuReaderKindNames.h"
 #include "server/tools/PlanFieldsWriter.h"
-#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "server/tools/ToolStrings.h"
 
 #include "tests/app/AppFakes.h"

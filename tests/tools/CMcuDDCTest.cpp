@@ -3,7 +3,7 @@
 
 #include "server/tools/CMcuDDC.h"
 
-#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/McuTestSupport.h"

@@ -5,7 +5,7 @@
 #include "server/tools/CNfrdrEdit.h"
 
 #include "protocol/NetworkForm.h"
-#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "server/tools/ToolStrings.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/tools/McuTestSupport.h"

@@ -4,7 +4,7 @@
 
 #include "server/tools/CNodeOnline.h"
 
-#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/tools/McuTestSupport.h"
 

@@ -3,7 +3,7 @@
 
 #include "server/tools/CRcuNode.h"
 
-#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/tools/McuTestSupport.h"
 

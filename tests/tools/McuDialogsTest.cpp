@@ -6,9 +6,12 @@
 #include "server/tools/McuNodeDialog.h"
 
 #include "server/app/CommandIds.h"
-#include "server/tools/ToolCommands.h"
+#include "server/commands/DialogCommandTable.h"
 #include "server/tools/QtDialogHost.h"
 #include "tests/app/AppFakes.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/RecordingFilePicker.h"
+#include "tests/support/RecordingMessages.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
@@ -207,12 +210,12 @@ TEST(ToolCommands, EachCommandOpensItsDialog)
     for (int id : {ID_318_NODE_ID, ID_EDIT_IO_POINTS, ID_RDB_SETTINGS}) {
         bool ran = false;
         const QString caption = CloseFirstModal([&] {
-            ran = RunToolCommand(id, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}});
+            ran = RunDialogCommand(id, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}});
         });
         EXPECT_TRUE(ran) << id;
         EXPECT_FALSE(caption.isEmpty()) << id;
     }
-    EXPECT_FALSE(RunToolCommand(ID_CALL_TIME, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}}));
+    EXPECT_FALSE(RunDialogCommand(ID_CALL_TIME, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}}));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 

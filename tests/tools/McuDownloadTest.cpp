@@ -3,7 +3,8 @@
 
 #include "server/tools/CMCUNODE.h"
 
-#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/McuTestSupport.h"

@@ -10,6 +10,8 @@
 #include "sim/SimLine.h"
 #include "sim/SimNetworkController.h"
 #include "sim/SimNfrdrReader.h"
+#include "tests/support/RecordingFilePicker.h"
+#include "tests/support/RecordingMessages.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/QtPump.h"
 #include "tests/tools/SioRequestLink.h"

@@ -6,7 +6,7 @@
 #include "protocol/NetworkForm.h"
 #include "server/engine/CMcuSio.h"
 #include "server/tools/CNfrdrEdit.h"
-#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "server/tools/ToolStrings.h"
 #include "sim/SimLine.h"
 #include "sim/SimNetworkController.h"

@@ -7,8 +7,10 @@
 #include "protocol/NetworkForm.h"
 #include "server/app/CommandIds.h"
 #include "server/tools/QtDialogHost.h"
-#include "server/tools/ToolCommands.h"
+#include "server/commands/DialogCommandTable.h"
 #include "tests/app/AppFakes.h"
+#include "tests/support/RecordingFilePicker.h"
+#include "tests/support/RecordingMessages.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/GateLink.h"
@@ -122,7 +124,7 @@ TEST(NodeOnlineCommand, TheCommandOpensTheView)
     platform::Profile profile{"537Server"};
     bool ran = false;
     const QString caption = CloseFirstModal([&] {
-        ran = RunToolCommand(ID_CONNECTION_VIEW, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}});
+        ran = RunDialogCommand(ID_CONNECTION_VIEW, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}});
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(caption, QString("控制器連線狀況"));

@@ -5,8 +5,10 @@
 
 #include "server/app/CommandIds.h"
 #include "server/tools/QtDialogHost.h"
-#include "server/tools/ToolCommands.h"
+#include "server/commands/DialogCommandTable.h"
 #include "tests/app/AppFakes.h"
+#include "tests/support/RecordingFilePicker.h"
+#include "tests/support/RecordingMessages.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
@@ -99,7 +101,7 @@ TEST(RcuToolCommands, TheCommandsOpenTheirDialogs)
     for (int id : {ID_PAUSE_RCU_SCAN, ID_RCU_NODE_SETTINGS}) {
         bool ran = false;
         const QString caption = CloseFirstModal([&] {
-            ran = RunToolCommand(id, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}});
+            ran = RunDialogCommand(id, {strings, engine, messages, files, profile, nullptr, {}, nullptr, nullptr, {}, {}});
         });
         EXPECT_TRUE(ran) << id;
         EXPECT_FALSE(caption.isEmpty()) << id;

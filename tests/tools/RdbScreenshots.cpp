@@ -11,6 +11,8 @@
 #include "server/tools/RdbSheetDialog.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
+#include "tests/support/RecordingFilePicker.h"
+#include "tests/support/RecordingMessages.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/QtPump.h"
 #include "tests/tools/SioRequestLink.h"

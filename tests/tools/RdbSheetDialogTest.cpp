@@ -4,7 +4,8 @@
 
 #include "server/tools/RdbSheetDialog.h"
 
-#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "server/tools/ToolStrings.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/TestEnv.h"

@@ -3,7 +3,7 @@
 // test sets, parameter replies, and the requests of a first good read.
 
 #include "server/tools/CRdbShell.h"
-#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/tools/McuTestSupport.h"
 

@@ -7,6 +7,7 @@
 #include "server/app/CommandIds.h"
 #include "server/tools/AppendUpdateNodeLine.h"
 #include "server/tools/ToolStrings.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/RdbTestSupport.h"
 

@@ -4,8 +4,8 @@
 
 #include "server/tools/RequestRunner.h"
 
-#include "server/tools/RecordingDialogHost.h"
 #include "tests/support/Hex.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/WaitFor.h"
 #include "tests/tools/PumpedQueue.h"

@@ -11,7 +11,7 @@
 #include "protocol/NetworkForm.h"
 #include "server/app/SioAppEngine.h"
 #include "server/engine/CMcuSio.h"
-#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "server/tools/ToolStrings.h"
 #include "sim/SimFpReader.h"
 #include "sim/SimLine.h"

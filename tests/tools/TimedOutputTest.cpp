@@ -7,7 +7,7 @@
 
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"
-#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "server/tools/ToolStrings.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/tools/ToolTestReplies.h"

@@ -8,11 +8,13 @@
 #include "server/tools/Edit624AlarmDialog.h"
 #include "server/tools/Edit624Dialog.h"
 #include "server/tools/ReadyMsgDialog.h"
-#include "server/tools/RecordingDialogHost.h"
-#include "server/tools/ToolCommands.h"
+#include "tests/support/RecordingDialogHost.h"
+#include "server/commands/DialogCommandTable.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"
 #include "tests/app/AppFakes.h"
+#include "tests/support/RecordingFilePicker.h"
+#include "tests/support/RecordingMessages.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/ToolTestReplies.h"
@@ -358,7 +360,7 @@ private slots:
         d.files = &files;
         d.registerWindow = false;
         profile.WriteString("Files", "Path", env.DataDir().string());
-        d.dialogCommand = &RunToolCommand;
+        d.dialogCommand = &RunDialogCommand;
         CMainFrame frame(doc, d);
         QVERIFY(frame.OnCreate());
         QString caption;

@@ -10,7 +10,7 @@
 #include "server/tools/Edit624AlarmDialog.h"
 #include "server/tools/Edit624Dialog.h"
 #include "server/tools/ReadyMsgDialog.h"
-#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "sim/SimFpReader.h"
 #include "tests/tools/SimNodesLink.h"
 

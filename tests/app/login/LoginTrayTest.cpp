@@ -12,6 +12,7 @@
 #include "records/MessageRecord.h"
 #include "server/engine/include/PeloxClient.h"
 #include "tests/app/login/LoginRig.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include "monitor/KestrinLibraries.h"
 #include "monitor/KestrinMessages.h"
 #include "sim/SimAlarmPanel.h"
+#include "tests/support/RecordingKestrinMessages.h"
 
 #include <QApplication>
 #include <QComboBox>

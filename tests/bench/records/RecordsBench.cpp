@@ -7,6 +7,7 @@
 // Each figure is the median of seven rounds; the two attendance sizes take turns going first.
 
 #include "server/engine/EventStore.h"
+#include "tests/support/FakeClock.h"
 
 #include <algorithm>
 #include <cerrno>

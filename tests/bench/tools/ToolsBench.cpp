@@ -18,7 +18,7 @@
 #include "protocol/NetworkForm.h"
 #include "server/tools/Edit624AlarmDialog.h"
 #include "server/tools/NodeOnlineDialog.h"
-#include "server/tools/RecordingDialogHost.h"
+#include "tests/support/RecordingDialogHost.h"
 #include "sim/SimLine.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
