@@ -68,6 +68,7 @@ void CMcuSio::PollingStep()
     // Poll; an event whose date is invalid is polled again, and each reply judged anew.
     bool good = false;
     bool event = false;
+    bool statusFrame = false;   // the frame a controller answers in place of an event
     bool kept = false;   // an event that was not stored, and so not deleted
     for (int rePolls = 0;;) {
         const std::uint8_t poll[] = {s, cmds.poll};
@@ -75,8 +76,8 @@ void CMcuSio::PollingStep()
         // deleting would lose this node's event unread. A GSM call reaches its node alone.
         good = Exchange(poll, sizeof poll) == 1 && (gsmNode || rx_[RX_DID] == s);
         const std::uint8_t len = rx_[RX_LEN];
-        event = good && !(len == NOT_EVENT_LEN && rx_[NOT_EVENT_BYTE] == NOT_EVENT_MARK) &&
-                (form == NET_FORM_318E || len >= EVENT_MIN_LEN);
+        statusFrame = good && len == NOT_EVENT_LEN && rx_[NOT_EVENT_BYTE] == NOT_EVENT_MARK;
+        event = good && !statusFrame && (form == NET_FORM_318E || len >= EVENT_MIN_LEN);
         if (!event) break;
         const EventSinkResult r = events_->StoreEvent(s, {rx_.data() + RX_LEN, static_cast<std::size_t>(len) + 1}, rePolls);
         if (r == EventSinkResult::RePoll && rePolls < EVENT_REPOLLS_MAX && !StopRequested()) {
@@ -104,7 +105,9 @@ void CMcuSio::PollingStep()
     } else {
         if (gsmNode && gsm_->AfterEmptyPoll(s)) return;
         const std::uint8_t code = rx_[RX_CODE];
-        if (good && (code == RSP_ACK || (code == RSP_NO_EVENT_ALT && UsesAltCommands(ShareLoad(share_->nodeType[s])))))
+        // The status frame is an answer too: a controller that gives it at every poll is not lost.
+        if (good && (code == RSP_ACK || statusFrame ||
+                     (code == RSP_NO_EVENT_ALT && UsesAltCommands(ShareLoad(share_->nodeType[s])))))
             NodeAnswered(s);
         else
             NodeFailed(s);

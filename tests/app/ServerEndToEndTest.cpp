@@ -201,13 +201,6 @@ TEST(ServerEndToEnd, SigtermWhileADialogsRequestWaitsEndsWithinAnExchange)
 
     // The network controller's poll, then the first reader's: the pass is among the readers.
     ASSERT_TRUE(testsupport::WaitFor([&] { return line.Stats().framesReceived >= 2; }, 60s)) << server.Output();
-    // Its status reply counts as a failed poll; the view asks a network controller only when
-    // its last poll was answered, so the block says so (as any client may write it).
-    {
-        std::fstream f(block, std::ios::binary | std::ios::in | std::ios::out);
-        f.seekp(offsetof(ShareBlock, failCount) + 1);
-        f.put('\0');
-    }
     std::ofstream(go).put('1');
     ASSERT_TRUE(testsupport::WaitFor([&] { return server.Output().find("hook: command run") != std::string::npos; }, 30s))
         << server.Output();

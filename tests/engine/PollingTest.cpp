@@ -145,6 +145,38 @@ TEST(PollingForms, WhatIsAnEvent)
     }
 }
 
+// The status frame a controller answers in place of an event (LEN 39, 0x33 at frame byte 6) is
+// an answer: a controller that gives it at every poll is not lost. A short data reply is not.
+TEST(PollingForms, TheNoEventStatusFrameIsAnAnswer)
+{
+    struct Case {
+        const char* name;
+        std::int32_t form;
+        int dataBytes;
+        std::uint8_t byte6;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"form 0, status frame", 0, 35, 0x33, true},
+        {"form 1, status frame", 1, 35, 0x33, true},
+        {"form 1, LEN 22", 1, 18, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRig r;
+        r.StartAndBegin();
+        r.Share().networkForm = c.form;
+        r.Share().failCount[1] = 2;
+        std::string body = "01 03";
+        for (int i = 0; i < c.dataBytes; ++i) body += i == 2 ? " " + testsupport::ToHex(&c.byte6, 1) : " 00";
+        r.road->Standing(1, body);
+        r.Pass();
+        EXPECT_TRUE(r.events->Events().empty());
+        EXPECT_EQ(r.Share().failCount[1], c.answered ? 0 : 3);
+        EXPECT_EQ(r.events->SystemRecords(), c.answered ? Records{} : (Records{{1, EV_NODE_LOST}}));
+    }
+}
+
 TEST_F(Polling, BadDateIsPolledFourTimesThenLoggedAndDeleted)
 {
     rig.road->Standing(1, EventBody(1, 0x40));

@@ -188,14 +188,7 @@ Run OneRun(bool silentReaders, int nodes = kNodes, int idleSeconds = 0, double* 
     // end it.
     if (silentReaders) testsupport::WaitFor([&] { return line.Stats().framesReceived >= 2; }, 30s);
     if (closeView) {
-        // The network controller's status reply counts as a failed poll; the view asks it only
-        // when its last poll was answered.
         const fs::path block = data / "VelmorShare.map";
-        {
-            std::fstream f(block, std::ios::binary | std::ios::in | std::ios::out);
-            f.seekp(static_cast<std::streamoff>(offsetof(ShareBlock, failCount) + 1));
-            f.put('\0');
-        }
         std::ofstream(go).put('1');
         testsupport::WaitFor(
             [&] {
