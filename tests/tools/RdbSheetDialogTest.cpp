@@ -65,7 +65,8 @@ TEST(RdbSheetDialog, OneTabBeforeAReadEightAfterAndTheWriteBackOnWrite)
 
     link.Expect("02 05 1C", Reply(5, 0x03, "00" + mcutest::Repeat(0x01, 16)));
     dialog.Tabs()->setCurrentIndex(3);
-    ASSERT_TRUE(PumpUntil([&] { return sheet.Block().helpLoaded && !dialog.PageWidget(3)->Busy(); }));
+    // The page's job first: the logic is read only once no job runs on it.
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.PageWidget(3)->Busy() && sheet.Block().helpLoaded; }));
     EXPECT_EQ(dialog.PageWidget(3)->findChild<QLineEdit*>("id1211")->text(), "257");
 
     link.Expect("09 05 28 0F 1E 0E 03 05 03 18", Ack(5))
