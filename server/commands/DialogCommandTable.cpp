@@ -32,12 +32,12 @@
 #include "server/tools/NfrdrEditDialog.h"
 #include "server/tools/NodeOnlineDialog.h"
 #include "server/tools/PauseRcuDialog.h"
-#include "server/tools/PostNodesChanged.h"
-#include "server/tools/QtDialogHost.h"
+#include "server/dialogs/PostNodesChanged.h"
+#include "server/dialogs/QtDialogHost.h"
 #include "server/tools/RcuNodeDialog.h"
 #include "server/tools/RdbSheetDialog.h"
 #include "server/tools/ReadyMsgDialog.h"
-#include "server/tools/RequestRunner.h"
+#include "server/dialogs/RequestRunner.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
 #include "server/tools/CDlgEdit624.h"
 
 #include "protocol/CommandCodes.h"
-#include "server/tools/AppendUpdateNodeLine.h"
+#include "server/dialogs/AppendUpdateNodeLine.h"
 #include "server/tools/CDlgReadyMsg.h"
 #include "server/tools/CEdit624Alarm.h"
-#include "server/tools/PostNodesChanged.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/PostNodesChanged.h"
+#include "server/dialogs/ToolStrings.h"
 
 #include <cstdio>
 

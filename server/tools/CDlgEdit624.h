@@ -14,10 +14,10 @@
 
 #include "server/engine/ShareBlock.h"
 #include "server/road/LinkSleeper.h"
-#include "server/tools/DialogLogic.h"
+#include "server/dialogs/DialogLogic.h"
 #include "server/tools/FpParameterBlock.h"
 #include "server/tools/MailboxesOnlyGuard.h"
-#include "server/tools/RequestRunner.h"
+#include "server/dialogs/RequestRunner.h"
 #include "server/tools/TemplateTransfer.h"
 
 #include <array>

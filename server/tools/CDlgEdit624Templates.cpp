@@ -1,7 +1,7 @@
 // The template buttons of the reader editor (1299 download, 1300 upload, 1301 delete).
 
 #include "server/tools/CDlgEdit624.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/ToolStrings.h"
 
 #include <filesystem>
 

@@ -6,8 +6,8 @@
 // 16 bytes without splitting a double-byte character and padded with blanks (0x20). Reading
 // and writing belong to the opener (CDlgEdit624::OnStandbyMessage).
 
-#include "server/tools/DialogLogic.h"
-#include "server/tools/ToolRequest.h"
+#include "server/dialogs/DialogLogic.h"
+#include "server/dialogs/ToolRequest.h"
 
 #include <cstddef>
 #include <string>

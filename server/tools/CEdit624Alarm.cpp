@@ -1,7 +1,7 @@
 #include "server/tools/CEdit624Alarm.h"
 
 #include "protocol/CommandCodes.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/ToolStrings.h"
 
 #include <cstdio>
 

@@ -11,9 +11,9 @@
 // same blocks again.
 
 #include "server/engine/ShareBlock.h"
-#include "server/tools/AlarmDayBlock.h"
-#include "server/tools/DialogLogic.h"
-#include "server/tools/ToolRequest.h"
+#include "server/dialogs/AlarmDayBlock.h"
+#include "server/dialogs/DialogLogic.h"
+#include "server/dialogs/ToolRequest.h"
 
 #include <array>
 #include <cstdint>

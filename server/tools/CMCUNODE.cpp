@@ -1,7 +1,7 @@
 #include "server/tools/CMCUNODE.h"
 
 #include "protocol/CommandCodes.h"
-#include "server/tools/EditRanges.h"
+#include "server/dialogs/EditRanges.h"
 
 #include <array>
 

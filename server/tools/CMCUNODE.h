@@ -11,13 +11,13 @@
 
 #include "platform/Clock.h"
 #include "server/road/LinkSleeper.h"
-#include "server/tools/BarProgress.h"
-#include "server/tools/ChannelTypeNames.h"
-#include "server/tools/DialogLogic.h"
+#include "server/dialogs/BarProgress.h"
+#include "server/dialogs/ChannelTypeNames.h"
+#include "server/dialogs/DialogLogic.h"
 #include "server/tools/McuNodeConfig.h"
 #include "server/tools/McuProgramFile.h"
 #include "server/tools/McuStrings.h"
-#include "server/tools/ToolRequest.h"
+#include "server/dialogs/ToolRequest.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "server/tools/CMCUNODE.h"
 
 #include "protocol/CommandCodes.h"
-#include "server/tools/ToolFiles.h"
+#include "server/dialogs/ToolFiles.h"
 
 #include <algorithm>
 #include <chrono>

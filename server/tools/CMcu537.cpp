@@ -1,8 +1,8 @@
 #include "server/tools/CMcu537.h"
 
 #include "server/tools/McuReaderKindNames.h"
-#include "server/tools/PlanFieldsWriter.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/PlanFieldsWriter.h"
+#include "server/dialogs/ToolStrings.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,7 +11,7 @@
 
 #include "server/app/AppEngine.h"
 #include "server/engine/ShareBlock.h"
-#include "server/tools/DialogLogic.h"
+#include "server/dialogs/DialogLogic.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "server/app/StringTable.h"
 #include "server/tools/CMcu537.h"
-#include "server/tools/ToolDialog.h"
+#include "server/dialogs/ToolDialog.h"
 
 class CMcu537Dialog final : public ToolDialog {
     Q_OBJECT

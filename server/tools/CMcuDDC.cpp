@@ -3,8 +3,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp950.h"
 #include "protocol/CommandCodes.h"
-#include "server/tools/EditRanges.h"
-#include "server/tools/ToolFiles.h"
+#include "server/dialogs/EditRanges.h"
+#include "server/dialogs/ToolFiles.h"
 
 #include <algorithm>
 #include <array>

@@ -10,12 +10,12 @@
 // the first request. With no 318 listed nothing is sent.
 
 #include "server/road/LinkSleeper.h"
-#include "server/tools/BarProgress.h"
-#include "server/tools/ChannelTypeNames.h"
-#include "server/tools/DialogLogic.h"
+#include "server/dialogs/BarProgress.h"
+#include "server/dialogs/ChannelTypeNames.h"
+#include "server/dialogs/DialogLogic.h"
 #include "server/tools/IoPointRecord.h"
 #include "server/tools/McuStrings.h"
-#include "server/tools/ToolRequest.h"
+#include "server/dialogs/ToolRequest.h"
 
 #include <cstdint>
 #include <optional>

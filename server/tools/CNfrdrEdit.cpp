@@ -5,8 +5,8 @@
 #include "protocol/NetworkForm.h"
 #include "server/app/ChannelList.h"
 #include "server/app/CommandIds.h"
-#include "server/tools/ChannelTypeNames.h"
-#include "server/tools/EditRanges.h"
+#include "server/dialogs/ChannelTypeNames.h"
+#include "server/dialogs/EditRanges.h"
 
 #include <cstdio>
 #include <string>

@@ -14,9 +14,9 @@
 // goes back as the raw value read, so a time below a second survives a write. The password is
 // never logged.
 
-#include "server/tools/DialogLogic.h"
+#include "server/dialogs/DialogLogic.h"
 #include "server/tools/NfrdrParameters.h"
-#include "server/tools/ToolRequest.h"
+#include "server/dialogs/ToolRequest.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"
-#include "server/tools/ToolRequest.h"
+#include "server/dialogs/ToolRequest.h"
 
 #include <array>
 

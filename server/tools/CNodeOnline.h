@@ -8,8 +8,8 @@
 // each reader named in its configuration that is on line. No request shows a message. Cancel
 // stops the build between two requests; the tree is then left unbuilt.
 
-#include "server/tools/BarProgress.h"
-#include "server/tools/DialogLogic.h"
+#include "server/dialogs/BarProgress.h"
+#include "server/dialogs/DialogLogic.h"
 #include "server/tools/NodeOnlineTree.h"
 
 #include <atomic>

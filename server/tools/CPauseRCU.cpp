@@ -1,7 +1,7 @@
 #include "server/tools/CPauseRCU.h"
 
 #include "protocol/CommandCodes.h"
-#include "server/tools/ToolRequest.h"
+#include "server/dialogs/ToolRequest.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,8 +8,8 @@
 // (no reply, another code, or fewer than 32 bytes) the boxes and OK are disabled until a read
 // of the chosen 318 succeeds. With no 318 listed nothing is sent and only leave is offered.
 
-#include "server/tools/ChannelTypeNames.h"
-#include "server/tools/DialogLogic.h"
+#include "server/dialogs/ChannelTypeNames.h"
+#include "server/dialogs/DialogLogic.h"
 #include "server/tools/McuStrings.h"
 
 #include <array>

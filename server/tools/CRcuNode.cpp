@@ -3,9 +3,9 @@
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"
 #include "server/app/CommandIds.h"
-#include "server/tools/EditRanges.h"
+#include "server/dialogs/EditRanges.h"
 #include "server/tools/RcuTypeNames.h"
-#include "server/tools/ToolRequest.h"
+#include "server/dialogs/ToolRequest.h"
 
 #include <algorithm>
 #include <cstdio>

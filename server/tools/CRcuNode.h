@@ -9,8 +9,8 @@
 // the values it sends (node id 1..254; points 2..8, scan and average 1..255 for the types that
 // carry them); the read checks nothing.
 
-#include "server/tools/ChannelTypeNames.h"
-#include "server/tools/DialogLogic.h"
+#include "server/dialogs/ChannelTypeNames.h"
+#include "server/dialogs/DialogLogic.h"
 #include "server/tools/McuStrings.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "protocol/NetworkForm.h"
 #include "server/app/ChannelList.h"
 #include "server/tools/CRdbShell.h"
-#include "server/tools/EditRanges.h"
+#include "server/dialogs/EditRanges.h"
 
 #include <array>
 

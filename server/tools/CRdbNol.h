@@ -5,7 +5,7 @@
 // the channel its parameters came through). With the node table listing no channel, Read
 // stays disabled: no relay channel is guessed.
 
-#include "server/tools/ChannelTypeNames.h"
+#include "server/dialogs/ChannelTypeNames.h"
 #include "server/tools/RdbPage.h"
 
 #include <cstdint>

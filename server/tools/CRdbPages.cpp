@@ -3,7 +3,7 @@
 #include "protocol/CommandCodes.h"
 #include "server/app/CommandIds.h"
 #include "server/tools/CRdbShell.h"
-#include "server/tools/EditRanges.h"
+#include "server/dialogs/EditRanges.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 // page's own good read) and mark it loaded, so that the write-back sends it. A read is good
 // only with RSP_DATA and data up to its last byte; otherwise 10007 and nothing of it taken.
 
-#include "server/tools/AlarmDayBlock.h"
+#include "server/dialogs/AlarmDayBlock.h"
 #include "server/tools/RdbPage.h"
 #include "server/tools/RdbParameterBlock.h"
 

@@ -14,9 +14,9 @@
 #include "server/app/StringTable.h"
 #include "server/tools/CRdbNol.h"
 #include "server/tools/CRdbPages.h"
-#include "server/tools/DialogLogic.h"
+#include "server/dialogs/DialogLogic.h"
 #include "server/tools/RdbParameterBlock.h"
-#include "server/tools/ToolRequest.h"
+#include "server/dialogs/ToolRequest.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // dialog shows; the day combo's handler hangs on activated.
 
 #include "server/tools/CEdit624Alarm.h"
-#include "server/tools/ToolDialog.h"
+#include "server/dialogs/ToolDialog.h"
 
 class Edit624AlarmDialog final : public ToolDialog {
     Q_OBJECT

@@ -3,7 +3,7 @@
 // "show" button is held, and never logged.
 
 #include "server/tools/CDlgEdit624.h"
-#include "server/tools/ToolDialog.h"
+#include "server/dialogs/ToolDialog.h"
 
 class Edit624Dialog final : public ToolDialog {
     Q_OBJECT

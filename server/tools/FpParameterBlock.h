@@ -7,7 +7,7 @@
 // capacity 25..26, firmware version 27, flags 3 at 30 (version 117 and above). The write data
 // is the same from the new node number on, 23 bytes, 24 with flags 3.
 
-#include "server/tools/ToolRequest.h"
+#include "server/dialogs/ToolRequest.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "server/tools/McuDdcDialog.h"
 
-#include "server/tools/QtBarSink.h"
+#include "server/dialogs/QtBarSink.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 // then is read when the job ends. Its closing, however it comes, starts the 318's scanning once.
 
 #include "server/tools/CMcuDDC.h"
-#include "server/tools/ToolDialog.h"
+#include "server/dialogs/ToolDialog.h"
 
 class QProgressBar;
 class QSpinBox;

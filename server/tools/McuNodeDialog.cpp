@@ -1,6 +1,6 @@
 #include "server/tools/McuNodeDialog.h"
 
-#include "server/tools/QtBarSink.h"
+#include "server/dialogs/QtBarSink.h"
 
 #include <QComboBox>
 #include <QGridLayout>

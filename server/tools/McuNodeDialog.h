@@ -4,7 +4,7 @@
 // by queued calls while the dialog repaints.
 
 #include "server/tools/CMCUNODE.h"
-#include "server/tools/ToolDialog.h"
+#include "server/dialogs/ToolDialog.h"
 
 class QProgressBar;
 

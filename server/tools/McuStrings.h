@@ -1,7 +1,7 @@
 #pragma once
 // The string ids and dialog ids of the network-controller tools.
 
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/ToolStrings.h"
 
 inline constexpr int DIALOG_MCU_NODE = 1017;   // CMCUNODE
 inline constexpr int DIALOG_MCU_DDC = 1021;    // CMcuDDC

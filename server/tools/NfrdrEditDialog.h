@@ -6,7 +6,7 @@
 // only the status read after its command sets it.
 
 #include "server/tools/CNfrdrEdit.h"
-#include "server/tools/ToolDialog.h"
+#include "server/dialogs/ToolDialog.h"
 
 class NfrdrEditDialog final : public ToolDialog {
     Q_OBJECT

@@ -11,7 +11,7 @@
 //
 // Status data: [3] bit 7 arming; [5] bit 4 door, bit 6 output. Six bytes must be there.
 
-#include "server/tools/ToolRequest.h"
+#include "server/dialogs/ToolRequest.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "server/tools/NodeOnlineDialog.h"
 
-#include "server/tools/QtBarSink.h"
+#include "server/dialogs/QtBarSink.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 // the dialog's end gives the request in flight up.
 
 #include "server/tools/CNodeOnline.h"
-#include "server/tools/ToolDialog.h"
+#include "server/dialogs/ToolDialog.h"
 
 class QProgressBar;
 class QTreeWidget;

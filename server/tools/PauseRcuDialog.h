@@ -4,7 +4,7 @@
 // and closes; a write not acknowledged shows message 10007 once the dialog is closed.
 
 #include "server/tools/CPauseRCU.h"
-#include "server/tools/ToolDialog.h"
+#include "server/dialogs/ToolDialog.h"
 
 #include <array>
 

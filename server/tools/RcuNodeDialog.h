@@ -4,7 +4,7 @@
 // cancelled when the logic asks for it (a failed read from the button, a wrong type).
 
 #include "server/tools/CRcuNode.h"
-#include "server/tools/ToolDialog.h"
+#include "server/dialogs/ToolDialog.h"
 
 class RcuNodeDialog final : public ToolDialog {
     Q_OBJECT

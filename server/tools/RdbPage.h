@@ -5,7 +5,7 @@
 // and the block) when the page is left; Store false: the range message was shown, the page
 // stays. Requests and messages go through the sheet.
 
-#include "server/tools/DialogLogic.h"
+#include "server/dialogs/DialogLogic.h"
 
 class CRdbShell;
 

@@ -1,7 +1,7 @@
 #include "server/tools/RdbSheetDialog.h"
 
-#include "server/tools/KeepOnScreen.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/KeepOnScreen.h"
+#include "server/dialogs/ToolStrings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

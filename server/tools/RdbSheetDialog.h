@@ -7,7 +7,7 @@
 
 #include "server/tools/CRdbShell.h"
 #include "server/tools/RdbWriteBack.h"
-#include "server/tools/ToolDialog.h"
+#include "server/dialogs/ToolDialog.h"
 
 #include <vector>
 

@@ -5,9 +5,9 @@
 #include "protocol/NetworkForm.h"
 #include "server/app/CommandIds.h"
 #include "server/engine/ShareBlock.h"
-#include "server/tools/AppendUpdateNodeLine.h"
-#include "server/tools/PostNodesChanged.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/AppendUpdateNodeLine.h"
+#include "server/dialogs/PostNodesChanged.h"
+#include "server/dialogs/ToolStrings.h"
 
 #include <array>
 #include <vector>

@@ -2,7 +2,7 @@
 // The QDialog of CDlgReadyMsg (dialog 1372): two line edits that accept only what CP950 has.
 
 #include "server/tools/CDlgReadyMsg.h"
-#include "server/tools/ToolDialog.h"
+#include "server/dialogs/ToolDialog.h"
 
 class ReadyMsgDialog final : public ToolDialog {
     Q_OBJECT

@@ -5,7 +5,7 @@
 // Both are the readers' protocol. Reply checks read only positions a reply reaches (ToolReply).
 
 #include "server/tools/TemplateRecords.h"
-#include "server/tools/ToolRequest.h"
+#include "server/dialogs/ToolRequest.h"
 
 #include <cstdint>
 #include <optional>

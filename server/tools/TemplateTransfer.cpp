@@ -4,7 +4,7 @@
 
 #include "protocol/CommandCodes.h"
 #include "server/tools/TemplateCommands.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/ToolStrings.h"
 
 #include <algorithm>
 #include <cerrno>

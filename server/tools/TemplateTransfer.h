@@ -16,10 +16,10 @@
 
 #include "server/engine/ShareBlock.h"
 #include "server/road/LinkSleeper.h"
-#include "server/tools/DialogHost.h"
+#include "server/dialogs/DialogHost.h"
 #include "server/tools/MailboxesOnlyGuard.h"
 #include "server/tools/TemplateRecords.h"
-#include "server/tools/ToolRequest.h"
+#include "server/dialogs/ToolRequest.h"
 
 #include <chrono>
 #include <cstdint>

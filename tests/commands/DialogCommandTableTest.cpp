@@ -4,7 +4,7 @@
 #include "server/app/CommandTable.h"
 #include "server/commands/DialogCommandTable.h"
 #include "server/settings/SettingsStrings.h"
-#include "server/tools/QtDialogHost.h"
+#include "server/dialogs/QtDialogHost.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/RecordingFilePicker.h"
 #include "tests/support/RecordingMessages.h"

@@ -25,7 +25,7 @@
 #include "server/tools/NfrdrEditDialog.h"
 #include "server/tools/NodeOnlineDialog.h"
 #include "server/tools/PauseRcuDialog.h"
-#include "server/tools/QtDialogHost.h"
+#include "server/dialogs/QtDialogHost.h"
 #include "server/tools/RcuNodeDialog.h"
 #include "server/tools/RdbSheetDialog.h"
 #include "server/tools/ReadyMsgDialog.h"

@@ -10,7 +10,7 @@
 #include "server/settings/McuPoll.h"
 #include "server/settings/MessageImport.h"
 #include "server/settings/SettingsStrings.h"
-#include "server/tools/PlanFieldsWriter.h"
+#include "server/dialogs/PlanFieldsWriter.h"
 #include "records/DutyRecord.h"
 #include "server/tools/CMcu537.h"
 #include "tests/support/RecordingDialogHost.h"

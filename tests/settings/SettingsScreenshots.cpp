@@ -15,7 +15,7 @@
 #include "server/settings/NetworkPlan.h"
 #include "server/settings/McuPollDialog.h"
 #include "server/tools/CMcu537Dialog.h"
-#include "server/tools/QtDialogHost.h"
+#include "server/dialogs/QtDialogHost.h"
 #include "server/app/AppProfile.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/RecordingFilePicker.h"

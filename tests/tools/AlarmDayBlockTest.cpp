@@ -1,6 +1,6 @@
 // The timed-output day block on the wire.
 
-#include "server/tools/AlarmDayBlock.h"
+#include "server/dialogs/AlarmDayBlock.h"
 
 #include "tests/support/Hex.h"
 

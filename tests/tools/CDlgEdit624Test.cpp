@@ -7,7 +7,7 @@
 #include "protocol/NetworkForm.h"
 #include "platform/WindowDirectory.h"
 #include "tests/support/RecordingDialogHost.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/ToolStrings.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/RecordingSleeper.h"

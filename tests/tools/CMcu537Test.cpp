@@ -3,9 +3,9 @@
 
 #include "server/tools/CMcu537.h"
 #include "server/tools/McuReaderKindNames.h"
-#include "server/tools/PlanFieldsWriter.h"
+#include "server/dialogs/PlanFieldsWriter.h"
 #include "tests/support/RecordingDialogHost.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/ToolStrings.h"
 
 #include "tests/app/AppFakes.h"
 #include "tests/support/ScriptedLink.h"

@@ -6,7 +6,7 @@
 
 #include "protocol/NetworkForm.h"
 #include "tests/support/RecordingDialogHost.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/ToolStrings.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/tools/McuTestSupport.h"
 

@@ -2,7 +2,7 @@
 // A RequestLink that holds each request at a gate while it is shut, then hands it to the inner
 // link; it counts the requests that arrived and those held now. Any thread.
 
-#include "server/tools/RequestLink.h"
+#include "server/dialogs/RequestLink.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -7,7 +7,7 @@
 
 #include "server/app/CommandIds.h"
 #include "server/commands/DialogCommandTable.h"
-#include "server/tools/QtDialogHost.h"
+#include "server/dialogs/QtDialogHost.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingFilePicker.h"

@@ -13,7 +13,7 @@
 #include "server/tools/NodeOnlineDialog.h"
 #include "server/tools/PauseRcuDialog.h"
 #include "server/tools/RcuNodeDialog.h"
-#include "server/tools/QtDialogHost.h"
+#include "server/dialogs/QtDialogHost.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
 #include "sim/SimNetworkController.h"

@@ -6,7 +6,7 @@
 
 #include "protocol/NetworkForm.h"
 #include "server/app/CommandIds.h"
-#include "server/tools/QtDialogHost.h"
+#include "server/dialogs/QtDialogHost.h"
 #include "server/commands/DialogCommandTable.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/RecordingFilePicker.h"

@@ -6,7 +6,7 @@
 #include "protocol/NetworkForm.h"
 #include "server/engine/CMcuSio.h"
 #include "server/tools/NfrdrEditDialog.h"
-#include "server/tools/QtDialogHost.h"
+#include "server/dialogs/QtDialogHost.h"
 #include "sim/SimLine.h"
 #include "sim/SimNetworkController.h"
 #include "sim/SimNfrdrReader.h"

@@ -7,7 +7,7 @@
 #include "server/engine/CMcuSio.h"
 #include "server/tools/CNfrdrEdit.h"
 #include "tests/support/RecordingDialogHost.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/ToolStrings.h"
 #include "sim/SimLine.h"
 #include "sim/SimNetworkController.h"
 #include "sim/SimNfrdrReader.h"

@@ -1,7 +1,7 @@
 // What the tools tell outside programs: the UpdateNode.txt line and UM_NODES_CHANGED.
 
-#include "server/tools/AppendUpdateNodeLine.h"
-#include "server/tools/PostNodesChanged.h"
+#include "server/dialogs/AppendUpdateNodeLine.h"
+#include "server/dialogs/PostNodesChanged.h"
 
 #include "platform/WindowDirectory.h"
 #include "tests/support/TestEnv.h"

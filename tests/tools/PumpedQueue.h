@@ -2,7 +2,7 @@
 // The user-interface queue of the runner's tests without Qt: the test thread plays the
 // user-interface thread and runs what was posted when it pumps.
 
-#include "server/tools/RequestRunner.h"
+#include "server/dialogs/RequestRunner.h"
 #include "tests/support/WaitFor.h"
 
 #include <chrono>

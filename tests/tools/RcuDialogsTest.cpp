@@ -4,7 +4,7 @@
 #include "server/tools/PauseRcuDialog.h"
 
 #include "server/app/CommandIds.h"
-#include "server/tools/QtDialogHost.h"
+#include "server/dialogs/QtDialogHost.h"
 #include "server/commands/DialogCommandTable.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/RecordingFilePicker.h"

@@ -7,7 +7,7 @@
 #include "server/app/FilePicker.h"
 #include "server/app/ShellMessages.h"
 #include "server/engine/CMcuSio.h"
-#include "server/tools/QtDialogHost.h"
+#include "server/dialogs/QtDialogHost.h"
 #include "server/tools/RdbSheetDialog.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"

@@ -4,7 +4,7 @@
 
 #include "tests/tools/RdbTestSupport.h"
 
-#include "server/tools/EditRanges.h"
+#include "server/dialogs/EditRanges.h"
 
 using namespace rdbpage;
 using mcutest::Byte;

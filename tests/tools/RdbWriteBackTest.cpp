@@ -5,8 +5,8 @@
 #include "server/tools/RdbWriteBack.h"
 
 #include "server/app/CommandIds.h"
-#include "server/tools/AppendUpdateNodeLine.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/AppendUpdateNodeLine.h"
+#include "server/dialogs/ToolStrings.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/RdbTestSupport.h"

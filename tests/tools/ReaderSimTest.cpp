@@ -9,7 +9,7 @@
 #include "protocol/NetworkForm.h"
 #include "server/engine/CMcuSio.h"
 #include "tests/support/RecordingDialogHost.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/ToolStrings.h"
 #include "sim/SimFpReader.h"
 #include "sim/SimLine.h"
 #include "sim/SimNetworkController.h"

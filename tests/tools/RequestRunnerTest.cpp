@@ -2,7 +2,7 @@
 // the worker waits, cancelling between requests, and a shut-down that never hangs on a host
 // call the user-interface thread will not run any more.
 
-#include "server/tools/RequestRunner.h"
+#include "server/dialogs/RequestRunner.h"
 
 #include "tests/support/Hex.h"
 #include "tests/support/RecordingDialogHost.h"

@@ -2,7 +2,7 @@
 // A RequestLink that hands each request to simulated nodes as the line would, without the
 // line: the first node that answers gives the reply; a frame the node spoils counts as none.
 
-#include "server/tools/RequestLink.h"
+#include "server/dialogs/RequestLink.h"
 #include "sim/SimNode.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "platform/Profile.h"
 #include "server/engine/CMcuSio.h"
 #include "server/road/LinkSleeper.h"
-#include "server/tools/RequestLink.h"
+#include "server/dialogs/RequestLink.h"
 #include "tests/support/TestEnv.h"
 
 #include <cstdint>

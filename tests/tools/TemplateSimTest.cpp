@@ -12,7 +12,7 @@
 #include "server/app/SioAppEngine.h"
 #include "server/engine/CMcuSio.h"
 #include "tests/support/RecordingDialogHost.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/ToolStrings.h"
 #include "sim/SimFpReader.h"
 #include "sim/SimLine.h"
 #include "tests/support/TestEnv.h"

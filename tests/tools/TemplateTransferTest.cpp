@@ -9,7 +9,7 @@
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"
 #include "tests/support/RecordingDialogHost.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/ToolStrings.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/PumpedQueue.h"

@@ -8,7 +8,7 @@
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"
 #include "tests/support/RecordingDialogHost.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/ToolStrings.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/tools/ToolTestReplies.h"
 

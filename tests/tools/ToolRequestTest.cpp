@@ -1,7 +1,7 @@
 // The one request helper: the form chosen at each request from the network form, the relayed
 // layout, and replies read only as far as they reach.
 
-#include "server/tools/ToolRequest.h"
+#include "server/dialogs/ToolRequest.h"
 
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"

@@ -2,7 +2,7 @@
 // The UiQueue of the Qt event loop: work posted from any thread runs on the user-interface
 // thread, in order, also inside a modal dialog's loop.
 
-#include "server/tools/RequestRunner.h"
+#include "server/dialogs/RequestRunner.h"
 
 #include <QCoreApplication>
 

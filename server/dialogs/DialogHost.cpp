@@ -1,4 +1,4 @@
-#include "server/tools/DialogHost.h"
+#include "server/dialogs/DialogHost.h"
 
 std::string FormatMessage(std::string_view text, const std::vector<std::string>& args)
 {

@@ -1,6 +1,6 @@
-#include "server/tools/ToolDialog.h"
+#include "server/dialogs/ToolDialog.h"
 
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/ToolStrings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "server/tools/PlanFieldsWriter.h"
+#include "server/dialogs/PlanFieldsWriter.h"
 
-#include "server/tools/LinkPause.h"
+#include "server/dialogs/LinkPause.h"
 
 PlanWrite WritePlanFields(AppEngine& engine, const std::function<void(ShareBlock&)>& write,
                           std::chrono::milliseconds wait, DialogHost* host)

@@ -7,7 +7,7 @@
 #include "server/app/FilePicker.h"
 #include "server/app/ShellMessages.h"
 #include "server/app/StringTable.h"
-#include "server/tools/DialogHost.h"
+#include "server/dialogs/DialogHost.h"
 
 #include <QWidget>
 

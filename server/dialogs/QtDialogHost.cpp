@@ -1,8 +1,8 @@
-#include "server/tools/QtDialogHost.h"
+#include "server/dialogs/QtDialogHost.h"
 
-#include "server/tools/DialogLogic.h"
-#include "server/tools/LinkPause.h"
-#include "server/tools/ModalWait.h"
+#include "server/dialogs/DialogLogic.h"
+#include "server/dialogs/LinkPause.h"
+#include "server/dialogs/ModalWait.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "server/tools/ToolRequest.h"
+#include "server/dialogs/ToolRequest.h"
 
 #include "protocol/NetworkForm.h"
 

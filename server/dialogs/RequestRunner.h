@@ -22,8 +22,8 @@
 // is gone.
 
 #include "server/road/LinkSleeper.h"
-#include "server/tools/DialogHost.h"
-#include "server/tools/RequestLink.h"
+#include "server/dialogs/DialogHost.h"
+#include "server/dialogs/RequestLink.h"
 
 #include <array>
 #include <condition_variable>

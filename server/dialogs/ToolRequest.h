@@ -10,7 +10,7 @@
 #include "platform/ByteOrder.h"
 #include "protocol/ControllerRequest.h"
 #include "server/engine/ShareBlock.h"
-#include "server/tools/RequestLink.h"
+#include "server/dialogs/RequestLink.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "server/tools/PostNodesChanged.h"
+#include "server/dialogs/PostNodesChanged.h"
 
 #include "platform/WindowDirectory.h"
 

@@ -6,7 +6,7 @@
 
 #include "server/app/AppEngine.h"
 #include "server/engine/ShareBlock.h"
-#include "server/tools/DialogHost.h"
+#include "server/dialogs/DialogHost.h"
 
 #include <chrono>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "server/tools/LinkPause.h"
+#include "server/dialogs/LinkPause.h"
 
 LinkPause::LinkPause(AppEngine& engine, std::chrono::milliseconds bound, DialogHost* host) : engine_(engine), quiet_(false)
 {

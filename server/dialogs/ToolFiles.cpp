@@ -1,4 +1,4 @@
-#include "server/tools/ToolFiles.h"
+#include "server/dialogs/ToolFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "server/tools/ModalWait.h"
+#include "server/dialogs/ModalWait.h"
 
 #include <QCloseEvent>
 #include <QDialog>

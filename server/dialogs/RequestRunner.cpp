@@ -1,4 +1,4 @@
-#include "server/tools/RequestRunner.h"
+#include "server/dialogs/RequestRunner.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "server/tools/AppendUpdateNodeLine.h"
+#include "server/dialogs/AppendUpdateNodeLine.h"
 
 #include "platform/PathJoin.h"
 #include "records/AppendFile.h"

@@ -2,7 +2,7 @@
 // A BarProgress sink that posts each step from the worker to a dialog's own bar; a step posted
 // after the bar is gone is dropped with it.
 
-#include "server/tools/BarProgress.h"
+#include "server/dialogs/BarProgress.h"
 
 #include <QMetaObject>
 #include <QProgressBar>

@@ -1,4 +1,4 @@
-#include "server/tools/DialogControls.h"
+#include "server/dialogs/DialogControls.h"
 
 #include <charconv>
 

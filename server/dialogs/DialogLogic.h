@@ -5,9 +5,9 @@
 // dialog is open, so the handlers run unchanged on the worker; tests call the handlers
 // directly over a ScriptedLink and a RecordingDialogHost.
 
-#include "server/tools/DialogControls.h"
-#include "server/tools/DialogHost.h"
-#include "server/tools/RequestLink.h"
+#include "server/dialogs/DialogControls.h"
+#include "server/dialogs/DialogHost.h"
+#include "server/dialogs/RequestLink.h"
 
 class DialogLogic {
 public:

@@ -3,9 +3,9 @@
 // holds no number or one outside its range shows the range message (IDS_INT_RANGE with the
 // bounds) and stops the taking.
 
-#include "server/tools/DialogControls.h"
-#include "server/tools/DialogHost.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/DialogControls.h"
+#include "server/dialogs/DialogHost.h"
+#include "server/dialogs/ToolStrings.h"
 
 #include <span>
 #include <string>

@@ -14,9 +14,9 @@
 // to QComboBox::activated, so a selection made by code runs none.
 
 #include "server/app/StringTable.h"
-#include "server/tools/DialogLogic.h"
-#include "server/tools/QtUiQueue.h"
-#include "server/tools/RequestRunner.h"
+#include "server/dialogs/DialogLogic.h"
+#include "server/dialogs/QtUiQueue.h"
+#include "server/dialogs/RequestRunner.h"
 
 #include <QDialog>
 #include <QPointer>

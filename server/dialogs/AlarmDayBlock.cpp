@@ -1,4 +1,4 @@
-#include "server/tools/AlarmDayBlock.h"
+#include "server/dialogs/AlarmDayBlock.h"
 
 AlarmDayBlock AlarmDayBlock::FromWire(std::span<const std::uint8_t, ALARM_DAY_BLOCK_SIZE> wire)
 {

@@ -1,4 +1,4 @@
-#include "server/tools/ChannelTypeNames.h"
+#include "server/dialogs/ChannelTypeNames.h"
 
 #include <cstdio>
 

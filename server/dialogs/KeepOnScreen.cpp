@@ -1,4 +1,4 @@
-#include "server/tools/KeepOnScreen.h"
+#include "server/dialogs/KeepOnScreen.h"
 
 #include <QScreen>
 #include <QWidget>

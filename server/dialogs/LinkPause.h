@@ -5,7 +5,7 @@
 // painting while the link thread finishes its pass, and take no input meanwhile.
 
 #include "server/app/AppEngine.h"
-#include "server/tools/DialogHost.h"
+#include "server/dialogs/DialogHost.h"
 
 #include <chrono>
 
