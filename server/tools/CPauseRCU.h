@@ -10,7 +10,7 @@
 
 #include "server/dialogs/ChannelTypeNames.h"
 #include "server/dialogs/DialogLogic.h"
-#include "server/tools/McuStrings.h"
+#include "server/tools/RcuStrings.h"
 
 #include <array>
 #include <cstddef>

@@ -11,7 +11,7 @@
 
 #include "server/dialogs/ChannelTypeNames.h"
 #include "server/dialogs/DialogLogic.h"
-#include "server/tools/McuStrings.h"
+#include "server/tools/RcuStrings.h"
 
 #include <cstdint>
 #include <optional>

@@ -12,7 +12,3 @@ inline constexpr int IDS_TIP_LAST_DIGITAL_IO = 10010;
 inline constexpr int IDS_TIP_LAST_ANALOG_IN = 10011;
 inline constexpr int IDS_TIP_LAST_ANALOG_OUT = 10012;
 inline constexpr int IDS_TIP_LAST_READER = 10013;
-
-inline constexpr int DIALOG_PAUSE_RCU = 1018;  // CPauseRCU
-inline constexpr int DIALOG_RCU_NODE = 1020;   // CRcuNode
-inline constexpr int IDS_RCU_TYPE_WRONG = 10014;  // "所選擇的控制器型式錯誤"
