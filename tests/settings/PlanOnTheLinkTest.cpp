@@ -12,7 +12,7 @@
 #include "server/settings/SettingsStrings.h"
 #include "server/dialogs/PlanFieldsWriter.h"
 #include "records/DutyRecord.h"
-#include "server/tools/CMcu537.h"
+#include "server/tools/network/CMcu537.h"
 #include "tests/support/RecordingDialogHost.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"

@@ -7,7 +7,7 @@
 #include "server/settings/DutyTypeSelDialog.h"
 #include "server/settings/ImportProgressDialog.h"
 #include "server/settings/McuPollDialog.h"
-#include "server/tools/CMcu537Dialog.h"
+#include "server/tools/network/CMcu537Dialog.h"
 #include "server/settings/NetworkPlan.h"
 #include "server/dialogs/ModalWait.h"
 #include "server/dialogs/QtDialogHost.h"

@@ -14,7 +14,7 @@
 #include "server/settings/DutyTypeSelDialog.h"
 #include "server/settings/NetworkPlan.h"
 #include "server/settings/McuPollDialog.h"
-#include "server/tools/CMcu537Dialog.h"
+#include "server/tools/network/CMcu537Dialog.h"
 #include "server/dialogs/QtDialogHost.h"
 #include "server/app/AppProfile.h"
 #include "tests/app/AppFakes.h"

@@ -1,7 +1,7 @@
 // The reader parameter editor over a scripted link: the request sequences byte for byte by
 // firmware version, the relayed form, a failure at each step, the renumbering, the decoders.
 
-#include "server/tools/CDlgEdit624.h"
+#include "server/tools/fingerprint/CDlgEdit624.h"
 
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"

@@ -1,7 +1,7 @@
 // The 318 node dialog's logic over a scripted link: the requests of each handler byte for
 // byte, what a reply must hold to count, and what is sent back.
 
-#include "server/tools/CMCUNODE.h"
+#include "server/tools/network/CMCUNODE.h"
 
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingDialogHost.h"

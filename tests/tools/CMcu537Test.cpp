@@ -1,8 +1,8 @@
 // The reader tables of the network controllers: the dialog's copies, its checks, and the
 // caller's copy back under the pause.
 
-#include "server/tools/CMcu537.h"
-#include "server/tools/McuReaderKindNames.h"
+#include "server/tools/network/CMcu537.h"
+#include "server/tools/network/McuReaderKindNames.h"
 #include "server/dialogs/PlanFieldsWriter.h"
 #include "tests/support/RecordingDialogHost.h"
 #include "server/dialogs/ToolStrings.h"

@@ -1,7 +1,7 @@
 // The I/O point editor's logic over a scripted link: the scan stops and starts around each
 // action, the record both ways, range errors, and the .mio save and load.
 
-#include "server/tools/CMcuDDC.h"
+#include "server/tools/network/CMcuDDC.h"
 
 #include "tests/support/RecordingDialogHost.h"
 #include "tests/support/ScriptedLink.h"

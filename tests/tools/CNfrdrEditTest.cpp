@@ -2,7 +2,7 @@
 // direct and relayed, the read, the ten writes and the switches byte for byte in forms 0 and 2,
 // what a refusal stops, and the ranges checked before anything is sent.
 
-#include "server/tools/CNfrdrEdit.h"
+#include "server/tools/netreader/CNfrdrEdit.h"
 
 #include "protocol/NetworkForm.h"
 #include "tests/support/RecordingDialogHost.h"

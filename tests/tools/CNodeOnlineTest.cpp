@@ -2,7 +2,7 @@
 // status blocks and the units of the 537E readers it names; direct controllers' units), none
 // after a configuration that brought no data, none after a cancel; the bar over the nodes.
 
-#include "server/tools/CNodeOnline.h"
+#include "server/tools/connection/CNodeOnline.h"
 
 #include "tests/support/RecordingDialogHost.h"
 #include "tests/support/ScriptedLink.h"

@@ -1,7 +1,7 @@
 // The RCU pause mask's logic over a scripted link: bit and box on the pages, the read at opening
 // and at a change of 318, and what is written (only a mask read from that 318).
 
-#include "server/tools/CPauseRCU.h"
+#include "server/tools/rcu/CPauseRCU.h"
 
 #include "tests/support/RecordingDialogHost.h"
 #include "tests/support/ScriptedLink.h"

@@ -1,7 +1,7 @@
 // The RCU module setup's logic over a scripted link: the relayed read and write per type, the
 // IO8 modes both ways, the types refused, and when writing is allowed and to whom.
 
-#include "server/tools/CRcuNode.h"
+#include "server/tools/rcu/CRcuNode.h"
 
 #include "tests/support/RecordingDialogHost.h"
 #include "tests/support/ScriptedLink.h"

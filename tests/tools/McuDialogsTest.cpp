@@ -2,8 +2,8 @@
 // tables, requests on the runner while the user-interface thread keeps painting the bar, and
 // the I/O editor's closing that starts the scan once.
 
-#include "server/tools/McuDdcDialog.h"
-#include "server/tools/McuNodeDialog.h"
+#include "server/tools/network/McuDdcDialog.h"
+#include "server/tools/network/McuNodeDialog.h"
 
 #include "server/app/CommandIds.h"
 #include "server/commands/DialogCommandTable.h"

@@ -1,7 +1,7 @@
 // The 318 program downloads: the file, the block planner over its payload, and the wire
 // order of both program kinds with their failure rows.
 
-#include "server/tools/CMCUNODE.h"
+#include "server/tools/network/CMCUNODE.h"
 
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingDialogHost.h"

@@ -2,7 +2,7 @@
 // password, a switch that takes its look back at once and shows what the status read says,
 // and the command opening the dialog.
 
-#include "server/tools/NfrdrEditDialog.h"
+#include "server/tools/netreader/NfrdrEditDialog.h"
 
 #include "protocol/NetworkForm.h"
 #include "server/app/CommandIds.h"

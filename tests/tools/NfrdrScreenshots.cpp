@@ -5,7 +5,7 @@
 #include "platform/Profile.h"
 #include "protocol/NetworkForm.h"
 #include "server/engine/CMcuSio.h"
-#include "server/tools/NfrdrEditDialog.h"
+#include "server/tools/netreader/NfrdrEditDialog.h"
 #include "server/dialogs/QtDialogHost.h"
 #include "sim/SimLine.h"
 #include "sim/SimNetworkController.h"

@@ -5,7 +5,7 @@
 #include "platform/Profile.h"
 #include "protocol/NetworkForm.h"
 #include "server/engine/CMcuSio.h"
-#include "server/tools/CNfrdrEdit.h"
+#include "server/tools/netreader/CNfrdrEdit.h"
 #include "tests/support/RecordingDialogHost.h"
 #include "server/dialogs/ToolStrings.h"
 #include "sim/SimLine.h"

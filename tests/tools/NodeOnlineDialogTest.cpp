@@ -2,7 +2,7 @@
 // over the polled nodes, then shows the tree with nothing expanded; Exit during the build
 // closes it at once and sends nothing after the request in flight; the command opens it.
 
-#include "server/tools/NodeOnlineDialog.h"
+#include "server/tools/connection/NodeOnlineDialog.h"
 
 #include "protocol/NetworkForm.h"
 #include "server/app/CommandIds.h"

@@ -1,7 +1,7 @@
 // The connection view's tree from the node table, ControllerName.txt and the replies, and what
 // it decides to ask: each level highest node first, the images by state, the bounds of a 318.
 
-#include "server/tools/NodeOnlineTree.h"
+#include "server/tools/connection/NodeOnlineTree.h"
 
 #include "protocol/ControllerRequest.h"
 

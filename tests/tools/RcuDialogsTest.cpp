@@ -1,7 +1,7 @@
 // The RCU dialogs offscreen: texts from the string tables, the pause boxes' colour and clicks,
 // OK disabled after a failed read, and the commands opening them through the one dispatch.
 
-#include "server/tools/PauseRcuDialog.h"
+#include "server/tools/rcu/PauseRcuDialog.h"
 
 #include "server/app/CommandIds.h"
 #include "server/dialogs/QtDialogHost.h"

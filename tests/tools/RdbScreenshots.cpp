@@ -8,7 +8,7 @@
 #include "server/app/ShellMessages.h"
 #include "server/engine/CMcuSio.h"
 #include "server/dialogs/QtDialogHost.h"
-#include "server/tools/RdbSheetDialog.h"
+#include "server/tools/door/RdbSheetDialog.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
 #include "tests/support/RecordingFilePicker.h"

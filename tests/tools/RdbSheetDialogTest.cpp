@@ -2,7 +2,7 @@
 // after it, a page's read on its tab's activation, a refused leave putting the tab back, and
 // the write button running the write-back before the sheet closes.
 
-#include "server/tools/RdbSheetDialog.h"
+#include "server/tools/door/RdbSheetDialog.h"
 
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingDialogHost.h"

@@ -5,7 +5,7 @@
 #include "platform/Profile.h"
 #include "protocol/NetworkForm.h"
 #include "server/engine/CMcuSio.h"
-#include "server/tools/RdbWriteBack.h"
+#include "server/tools/door/RdbWriteBack.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingDialogHost.h"
 #include "sim/SimDoorController.h"

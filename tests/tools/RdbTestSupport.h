@@ -2,7 +2,7 @@
 // What the parameter sheet's tests share: a sheet over a scripted link with a network form the
 // test sets, parameter replies, and the requests of a first good read.
 
-#include "server/tools/CRdbShell.h"
+#include "server/tools/door/CRdbShell.h"
 #include "tests/support/RecordingDialogHost.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/tools/McuTestSupport.h"

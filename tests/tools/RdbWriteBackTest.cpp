@@ -2,7 +2,7 @@
 // which requests follow which pages shown, the renumber's line, notice and poll flag, the
 // first refusal, link block 0, the clock's year and the pulse times.
 
-#include "server/tools/RdbWriteBack.h"
+#include "server/tools/door/RdbWriteBack.h"
 
 #include "server/app/CommandIds.h"
 #include "server/dialogs/AppendUpdateNodeLine.h"

@@ -1,8 +1,8 @@
 // The reader editor against the simulated fingerprint reader: in process through its answers,
 // and once through the real engine and serial road on a pty.
 
-#include "server/tools/CDlgEdit624.h"
-#include "server/tools/CEdit624Alarm.h"
+#include "server/tools/fingerprint/CDlgEdit624.h"
+#include "server/tools/fingerprint/CEdit624Alarm.h"
 
 #include "platform/Profile.h"
 #include "protocol/CommandCodes.h"

@@ -1,9 +1,9 @@
 // The template records, the FP1 image, the request data of every template command and the
 // reply checks, direct and relayed, with replies one byte short.
 
-#include "server/tools/TemplateCommands.h"
-#include "server/tools/TemplateRecords.h"
-#include "server/tools/TemplateTransfer.h"
+#include "server/tools/fingerprint/TemplateCommands.h"
+#include "server/tools/fingerprint/TemplateRecords.h"
+#include "server/tools/fingerprint/TemplateTransfer.h"
 
 #include "protocol/CommandCodes.h"
 #include "tests/support/Hex.h"

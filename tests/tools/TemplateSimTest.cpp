@@ -3,8 +3,8 @@
 // through the real engine and serial road on a pty, with no poll while the transfer runs, and
 // cancelled there on the dialog's runner.
 
-#include "server/tools/CDlgEdit624.h"
-#include "server/tools/TemplateTransfer.h"
+#include "server/tools/fingerprint/CDlgEdit624.h"
+#include "server/tools/fingerprint/TemplateTransfer.h"
 
 #include "platform/Profile.h"
 #include "protocol/CommandCodes.h"

@@ -2,9 +2,9 @@
 // request: the request sequences byte for byte, the uploads against the committed fixtures,
 // and the flag cleared on every way out.
 
-#include "server/tools/CDlgEdit624.h"
-#include "server/tools/TemplateCommands.h"
-#include "server/tools/TemplateTransfer.h"
+#include "server/tools/fingerprint/CDlgEdit624.h"
+#include "server/tools/fingerprint/TemplateCommands.h"
+#include "server/tools/fingerprint/TemplateTransfer.h"
 
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"

@@ -1,9 +1,9 @@
 // The timed-output schedule and the standby message, opened from the parameter editor, over a
 // scripted link.
 
-#include "server/tools/CDlgEdit624.h"
-#include "server/tools/CDlgReadyMsg.h"
-#include "server/tools/CEdit624Alarm.h"
+#include "server/tools/fingerprint/CDlgEdit624.h"
+#include "server/tools/fingerprint/CDlgReadyMsg.h"
+#include "server/tools/fingerprint/CEdit624Alarm.h"
 
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"

@@ -5,9 +5,9 @@
 
 #include "server/app/CMainFrame.h"
 #include "server/app/CVelmorDoc.h"
-#include "server/tools/Edit624AlarmDialog.h"
-#include "server/tools/Edit624Dialog.h"
-#include "server/tools/ReadyMsgDialog.h"
+#include "server/tools/fingerprint/Edit624AlarmDialog.h"
+#include "server/tools/fingerprint/Edit624Dialog.h"
+#include "server/tools/fingerprint/ReadyMsgDialog.h"
 #include "tests/support/RecordingDialogHost.h"
 #include "server/commands/DialogCommandTable.h"
 #include "protocol/CommandCodes.h"

@@ -6,10 +6,10 @@
 //   tools_screenshots <folder>
 
 #include "server/app/ShellMessages.h"
-#include "server/tools/CDlgReadyMsg.h"
-#include "server/tools/Edit624AlarmDialog.h"
-#include "server/tools/Edit624Dialog.h"
-#include "server/tools/ReadyMsgDialog.h"
+#include "server/tools/fingerprint/CDlgReadyMsg.h"
+#include "server/tools/fingerprint/Edit624AlarmDialog.h"
+#include "server/tools/fingerprint/Edit624Dialog.h"
+#include "server/tools/fingerprint/ReadyMsgDialog.h"
 #include "tests/support/RecordingDialogHost.h"
 #include "sim/SimFpReader.h"
 #include "tests/tools/SimNodesLink.h"
