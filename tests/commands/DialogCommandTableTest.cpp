@@ -9,7 +9,7 @@
 #include "tests/support/RecordingFilePicker.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestEnv.h"
-#include "tests/tools/QtPump.h"
+#include "tests/support/QtPump.h"
 
 #include <gtest/gtest.h>
 

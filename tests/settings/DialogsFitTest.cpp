@@ -39,9 +39,9 @@
 #include "sim/SimRcuModule.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/TestEnv.h"
-#include "tests/tools/QtPump.h"
-#include "tests/tools/SimNodesLink.h"
-#include "tests/tools/SioRequestLink.h"
+#include "tests/support/QtPump.h"
+#include "tests/support/SimNodesLink.h"
+#include "tests/support/SioRequestLink.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include "sim/SimLine.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
-#include "tests/tools/SioRequestLink.h"
+#include "tests/support/SioRequestLink.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
