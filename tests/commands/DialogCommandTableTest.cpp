@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include <chrono>
 #include <set>
 
@@ -114,11 +112,3 @@ TEST(DialogCommandTable, ADialogOverTheSharedBlockNeedsTheEngine)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
