@@ -8,8 +8,8 @@
 #   OWN_MAIN   a GoogleTest program that brings its own main.
 #   QTTEST     a QtTest program run as one CTest named <name>, moc run on it; 180 s unless TIMEOUT.
 # OFFSCREEN runs it on Qt's offscreen platform; a QtTest program also gets the suppressions of
-# the leaks inside the libraries Qt loads under the sanitizers. PREFIX goes before each
-# GoogleTest name.
+# the leaks inside the font and platform libraries Qt loads (theirs, not ours) under the
+# sanitizers. PREFIX goes before each GoogleTest name.
 function(pelox_add_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "QT;QTTEST;OWN_MAIN;OFFSCREEN" "TIMEOUT;PREFIX"
                         "SOURCES;LIBS;DEFINITIONS;DEPENDS")
