@@ -5,6 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The dialogs' kit (server/dialogs) stands under settings and under every tools' family; a
+# family uses the kit and its own folder only, and settings a family only where one of its
+# dialogs opens that tool (none today: add the family's folder to settings' list then).
+# server/commands opens them all.
+shell="platform protocol records server/road server/tcp server/dialup server/engine server/app"
+families=(fingerprint door network rcu netreader connection)
+
 # folder | the folders it may include from (besides itself) | Qt allowed
 rules=(
   "platform/workbook|platform|no"
@@ -17,9 +24,13 @@ rules=(
   "server/tcp|platform protocol server/road|no"
   "server/dialup|platform protocol server/road serial/include|no"
   "server/engine|platform protocol records server/road server/tcp server/dialup|no"
-  "server/commands|platform protocol records server/road server/tcp server/dialup server/engine server/app server/tools server/settings|yes"
-  "server/settings|platform protocol records server/road server/tcp server/dialup server/engine server/app server/tools|yes"
-  "server/tools|platform protocol records server/road server/tcp server/dialup server/engine server/app|yes"
+  "server/commands|$shell server/dialogs server/tools server/settings|yes"
+  "server/settings|$shell server/dialogs|yes"
+  "server/dialogs|$shell|yes"
+)
+for f in "${families[@]}"; do rules+=("server/tools/$f|$shell server/dialogs|yes"); done
+rules+=(
+  "server/tools|-|no"
   "server/app|platform protocol records server/road server/tcp server/dialup server/engine server/res|yes"
   "monitor/socket|platform protocol|no"
   "monitor|platform protocol records serial/include|yes"
@@ -35,6 +46,7 @@ rule_for() {
 
 bad=0
 while IFS= read -r file; do
+  [[ -f $file ]] || continue
   rule=$(rule_for "$file")
   [[ -z $rule ]] && continue
   IFS='|' read -r folder allowed qt <<<"$rule"
@@ -54,6 +66,7 @@ while IFS= read -r file; do
         if [[ $qt == no ]]; then echo "$file: includes Qt ($inc)"; bad=1; fi ;;
     esac
   done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"][^>"]+[>"]).*/\1/p' "$file")
-done < <(git ls-files -- '*.h' '*.cpp' '*.c' '*.in')
+# Tracked and new files alike (not the ignored ones), so a file not yet committed is checked too.
+done < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' '*.c' '*.in')
 
 exit $bad

@@ -16,4 +16,4 @@ run="$(mktemp -d)"
 trap 'rm -rf "$run"' EXIT
 mkdir -m 700 -p "$run/runtime"
 env XDG_RUNTIME_DIR="$run/runtime" LC_ALL=zh_TW.UTF-8 \
-  xvfb-run -a -s "-screen 0 1280x800x24" "$build/tests/tools/mcu_screenshots" docs/screenshots
+  xvfb-run -a -s "-screen 0 1280x800x24" "$build/tests/tools/network/mcu_screenshots" docs/screenshots

@@ -18,4 +18,4 @@ trap 'rm -rf "$tmp"' EXIT
 export XDG_RUNTIME_DIR="$tmp/runtime"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 mkdir -p docs/screenshots
-env LC_ALL=C.UTF-8 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/tools/tools_screenshots" docs/screenshots
+env LC_ALL=C.UTF-8 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/tools/fingerprint/tools_screenshots" docs/screenshots

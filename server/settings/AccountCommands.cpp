@@ -2,7 +2,7 @@
 
 #include "server/settings/CAccess.h"
 #include "server/settings/CPassword.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/ToolStrings.h"
 
 #include <string>
 

@@ -6,8 +6,8 @@
 
 #include "server/app/AccessLevels.h"
 #include "server/app/login/CLogin.h"
-#include "server/tools/DialogHost.h"
-#include "server/tools/RequestLink.h"
+#include "server/dialogs/DialogHost.h"
+#include "server/dialogs/RequestLink.h"
 
 #include <cstdint>
 #include <filesystem>

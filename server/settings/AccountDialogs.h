@@ -6,7 +6,7 @@
 #include "server/app/StringTable.h"
 #include "server/settings/CAccess.h"
 #include "server/settings/CPassword.h"
-#include "server/tools/ToolDialog.h"
+#include "server/dialogs/ToolDialog.h"
 
 class PasswordDialog final : public ToolDialog {
     Q_OBJECT

@@ -4,7 +4,7 @@
 // carried. The caller puts the result in force and saves it.
 
 #include "server/app/AccessLevels.h"
-#include "server/tools/DialogLogic.h"
+#include "server/dialogs/DialogLogic.h"
 
 inline constexpr int IDD_ACCESS = 1357;
 inline constexpr int IDC_CONNECTION_VIEW_LEVEL = 1357;

@@ -7,7 +7,7 @@
 // to Comm/ServerName at once). OnSerialPortSettings (CommSettings.h) fills and applies it.
 
 #include "platform/Profile.h"
-#include "server/tools/DialogLogic.h"
+#include "server/dialogs/DialogLogic.h"
 
 #include <array>
 #include <cstdint>

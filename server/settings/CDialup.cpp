@@ -4,7 +4,7 @@
 #include "server/dialup/DialString.h"
 #include "server/dialup/MyTapi.h"
 #include "server/settings/PlanFileCommands.h"
-#include "server/tools/PlanFieldsWriter.h"
+#include "server/dialogs/PlanFieldsWriter.h"
 
 #include <algorithm>
 #include <cctype>

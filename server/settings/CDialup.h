@@ -17,7 +17,7 @@
 #include "server/dialup/DialupCall.h"
 #include "server/dialup/TapiNotifySink.h"
 #include "server/settings/DialupDestination.h"
-#include "server/tools/DialogLogic.h"
+#include "server/dialogs/DialogLogic.h"
 
 #include <filesystem>
 #include <string>

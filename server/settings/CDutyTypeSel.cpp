@@ -2,7 +2,7 @@
 
 #include "server/app/AppProfile.h"
 #include "server/engine/ShareBlock.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/ToolStrings.h"
 
 #include <algorithm>
 #include <atomic>

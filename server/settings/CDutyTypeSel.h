@@ -8,7 +8,7 @@
 
 #include "platform/Profile.h"
 #include "server/app/AppEngine.h"
-#include "server/tools/DialogLogic.h"
+#include "server/dialogs/DialogLogic.h"
 
 #include <array>
 #include <cstdint>

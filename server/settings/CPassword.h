@@ -10,7 +10,7 @@
 
 #include "server/app/login/AccountTable.h"
 #include "server/settings/SettingsStrings.h"
-#include "server/tools/DialogLogic.h"
+#include "server/dialogs/DialogLogic.h"
 
 #include <cstdint>
 #include <optional>

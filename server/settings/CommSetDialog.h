@@ -5,7 +5,7 @@
 
 #include "server/app/StringTable.h"
 #include "server/settings/CCommSet.h"
-#include "server/tools/ToolDialog.h"
+#include "server/dialogs/ToolDialog.h"
 
 class CommSetDialog final : public ToolDialog {
     Q_OBJECT

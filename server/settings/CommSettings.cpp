@@ -2,9 +2,9 @@
 
 #include "server/app/AppProfile.h"
 #include "server/engine/ShareBlock.h"
-#include "server/tools/LinkPause.h"
-#include "server/tools/PlanFieldsWriter.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/LinkPause.h"
+#include "server/dialogs/PlanFieldsWriter.h"
+#include "server/dialogs/ToolStrings.h"
 
 #include <algorithm>
 #include <string>

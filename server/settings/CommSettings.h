@@ -10,8 +10,8 @@
 #include "platform/Profile.h"
 #include "server/app/AppEngine.h"
 #include "server/settings/CCommSet.h"
-#include "server/tools/DialogHost.h"
-#include "server/tools/RequestLink.h"
+#include "server/dialogs/DialogHost.h"
+#include "server/dialogs/RequestLink.h"
 
 #include <chrono>
 

@@ -1,8 +1,8 @@
 #include "server/settings/DialupDialog.h"
 
 #include "server/settings/CDialup.h"
-#include "server/tools/RequestLink.h"
-#include "server/tools/QtDialogHost.h"
+#include "server/dialogs/RequestLink.h"
+#include "server/dialogs/QtDialogHost.h"
 
 #include <QComboBox>
 #include <QGridLayout>

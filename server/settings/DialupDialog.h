@@ -8,7 +8,7 @@
 #include "server/app/DialogCommands.h"
 #include "server/app/StringTable.h"
 #include "server/settings/CDialup.h"
-#include "server/tools/ToolDialog.h"
+#include "server/dialogs/ToolDialog.h"
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 
 #include "server/app/StringTable.h"
 #include "server/settings/CDutyTypeSel.h"
-#include "server/tools/ToolDialog.h"
+#include "server/dialogs/ToolDialog.h"
 
 class QPushButton;
 

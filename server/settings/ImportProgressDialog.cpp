@@ -2,7 +2,7 @@
 
 #include "server/app/CommandIds.h"
 #include "server/settings/SettingsStrings.h"
-#include "server/tools/DialogHost.h"
+#include "server/dialogs/DialogHost.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "server/app/AppProfile.h"
 #include "server/app/ControllerNames.h"
 #include "server/settings/SettingsStrings.h"
-#include "server/tools/PlanFieldsWriter.h"
-#include "server/tools/PostNodesChanged.h"
+#include "server/dialogs/PlanFieldsWriter.h"
+#include "server/dialogs/PostNodesChanged.h"
 
 #include <algorithm>
 #include <cstdio>

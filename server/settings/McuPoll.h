@@ -14,7 +14,7 @@
 #include "platform/Profile.h"
 #include "server/app/AppEngine.h"
 #include "server/settings/PollingNodeFile.h"
-#include "server/tools/DialogLogic.h"
+#include "server/dialogs/DialogLogic.h"
 
 #include <cstdint>
 #include <filesystem>

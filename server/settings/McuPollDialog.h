@@ -5,7 +5,7 @@
 
 #include "server/app/StringTable.h"
 #include "server/settings/McuPoll.h"
-#include "server/tools/ToolDialog.h"
+#include "server/dialogs/ToolDialog.h"
 
 class McuPollDialog final : public ToolDialog {
     Q_OBJECT

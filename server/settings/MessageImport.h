@@ -17,7 +17,7 @@
 // records on a worker behind a modal progress dialog, and resumes the thread on every way out.
 
 #include "server/app/AppEngine.h"
-#include "server/tools/DialogHost.h"
+#include "server/dialogs/DialogHost.h"
 
 #include <atomic>
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "server/settings/NetworkPlan.h"
 #include "server/settings/SettingsStrings.h"
-#include "server/tools/PlanFieldsWriter.h"
+#include "server/dialogs/PlanFieldsWriter.h"
 
 #include <algorithm>
 #include <cctype>

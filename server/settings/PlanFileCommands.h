@@ -8,7 +8,7 @@
 // Login.dat, the rights file or the shared block's file. User-interface thread.
 
 #include "server/app/AppEngine.h"
-#include "server/tools/DialogHost.h"
+#include "server/dialogs/DialogHost.h"
 
 #include <filesystem>
 #include <optional>

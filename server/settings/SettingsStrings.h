@@ -1,8 +1,8 @@
 #pragma once
 // The string ids the settings commands show besides their dialogs' own texts.
 
-#include "server/tools/PlanFieldsWriter.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/PlanFieldsWriter.h"
+#include "server/dialogs/ToolStrings.h"
 
 inline constexpr int IDS_PLAN_FILE_REFUSED = 12001;    // "%s": unreadable, short, or a form outside 0..3
 inline constexpr int IDS_PLAN_NAME_REFUSED = 12002;    // "%s": a save name not ending ".lan"

@@ -4,16 +4,14 @@
 #include "server/app/CommandTable.h"
 #include "server/commands/DialogCommandTable.h"
 #include "server/settings/SettingsStrings.h"
-#include "server/tools/QtDialogHost.h"
+#include "server/dialogs/QtDialogHost.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/RecordingFilePicker.h"
 #include "tests/support/RecordingMessages.h"
 #include "tests/support/TestEnv.h"
-#include "tests/tools/QtPump.h"
+#include "tests/support/QtPump.h"
 
 #include <gtest/gtest.h>
-
-#include <QApplication>
 
 #include <chrono>
 #include <set>
@@ -114,11 +112,3 @@ TEST(DialogCommandTable, ADialogOverTheSharedBlockNeedsTheEngine)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

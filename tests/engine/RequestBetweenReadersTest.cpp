@@ -8,7 +8,7 @@
 #include "sim/SimLine.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
-#include "tests/tools/SioRequestLink.h"
+#include "tests/support/SioRequestLink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A .mio file of the I/O points as the download reads it: each 40-byte record decoded.
-#include "server/tools/IoPointRecord.h"
-#include "server/tools/ToolFiles.h"
+#include "server/tools/network/IoPointRecord.h"
+#include "server/dialogs/ToolFiles.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 bool FuzzMioFile(const std::uint8_t* data, std::size_t size)

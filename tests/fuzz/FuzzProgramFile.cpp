@@ -1,5 +1,5 @@
 // A 318 program file (.drv, .mo1): parsed, summed and cut into its blocks.
-#include "server/tools/McuProgramFile.h"
+#include "server/tools/network/McuProgramFile.h"
 
 bool FuzzProgramFile(const std::uint8_t* data, std::size_t size)
 {

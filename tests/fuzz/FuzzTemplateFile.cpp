@@ -1,6 +1,6 @@
 // A template file (.fpd, .FP1, .SIF) as the download reads it, record by record, and the
 // 1440-byte image in which an FP1 template travels. The first byte picks the module.
-#include "server/tools/TemplateRecords.h"
+#include "server/tools/fingerprint/TemplateRecords.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
 // The tools' reply decoders over one reply buffer. The first byte picks the decoder and
 // whether the reply came relayed; the rest is the reply as the mailbox gave it.
-#include "server/tools/AlarmDayBlock.h"
-#include "server/tools/FpParameterBlock.h"
-#include "server/tools/McuNodeConfig.h"
-#include "server/tools/NfrdrParameters.h"
-#include "server/tools/RdbParameterBlock.h"
-#include "server/tools/ToolRequest.h"
+#include "server/dialogs/AlarmDayBlock.h"
+#include "server/tools/fingerprint/FpParameterBlock.h"
+#include "server/tools/network/McuNodeConfig.h"
+#include "server/tools/netreader/NfrdrParameters.h"
+#include "server/tools/door/RdbParameterBlock.h"
+#include "server/dialogs/ToolRequest.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "server/settings/CDutyTypeSel.h"
 
 #include "server/app/AppProfile.h"
-#include "server/tools/ToolStrings.h"
+#include "server/dialogs/ToolStrings.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/SaveKill.h"
 #include "tests/support/ScriptedLink.h"

@@ -7,10 +7,10 @@
 #include "server/settings/DutyTypeSelDialog.h"
 #include "server/settings/ImportProgressDialog.h"
 #include "server/settings/McuPollDialog.h"
-#include "server/tools/CMcu537Dialog.h"
+#include "server/tools/network/CMcu537Dialog.h"
 #include "server/settings/NetworkPlan.h"
-#include "server/tools/ModalWait.h"
-#include "server/tools/QtDialogHost.h"
+#include "server/dialogs/ModalWait.h"
+#include "server/dialogs/QtDialogHost.h"
 
 #include "protocol/NetworkForm.h"
 #include "server/app/ControllerNames.h"

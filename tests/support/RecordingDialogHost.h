@@ -4,8 +4,8 @@
 // for its dialog id (none: Cancel) and each file chooser with the next name set in advance
 // (none left: cancelled).
 
-#include "server/tools/DialogHost.h"
-#include "server/tools/DialogLogic.h"
+#include "server/dialogs/DialogHost.h"
+#include "server/dialogs/DialogLogic.h"
 
 #include <deque>
 #include <functional>

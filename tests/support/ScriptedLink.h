@@ -5,7 +5,7 @@
 // the next step, or comes when the script is used up, fails the test and gets no reply. Every
 // request is kept in `log`. Any thread.
 
-#include "server/tools/RequestLink.h"
+#include "server/dialogs/RequestLink.h"
 #include "tests/support/Hex.h"
 
 #include <gtest/gtest.h>

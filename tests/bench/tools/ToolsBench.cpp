@@ -16,13 +16,13 @@
 #include "platform/Profile.h"
 #include "server/engine/CMcuSio.h"
 #include "protocol/NetworkForm.h"
-#include "server/tools/Edit624AlarmDialog.h"
-#include "server/tools/NodeOnlineDialog.h"
+#include "server/tools/fingerprint/Edit624AlarmDialog.h"
+#include "server/tools/connection/NodeOnlineDialog.h"
 #include "tests/support/RecordingDialogHost.h"
 #include "sim/SimLine.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
-#include "tests/tools/SioRequestLink.h"
+#include "tests/support/SioRequestLink.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

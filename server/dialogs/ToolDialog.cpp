@@ -1,0 +1,200 @@
+#include "server/dialogs/ToolDialog.h"
+
+#include "server/dialogs/ToolStrings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+int ControlId(const QWidget* w)
+{
+    const QString name = w->objectName();
+    if (!name.startsWith("id")) return -1;
+    bool ok = false;
+    const int id = name.mid(2).toInt(&ok);
+    return ok ? id : -1;
+}
+
+} // namespace
+
+ToolDialog::ToolDialog(DialogLogic& logic, const AppStrings& strings, QWidget* parent)
+    : QDialog(parent), logic_(logic), strings_(strings), realLink_(logic.Link()), realHost_(logic.Host()),
+      runner_(ui_, realLink_, realHost_)
+{
+    logic_.Route(runner_.Link(), runner_.Host());
+    setWindowTitle(DialogText("caption"));
+    auto* outer = new QVBoxLayout(this);
+    body_ = new QWidget(this);
+    outer->addWidget(body_);
+    auto* bottom = new QHBoxLayout;
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName("progress");
+    progress_->setTextVisible(false);
+    cancel_ = new QPushButton(Text(IDS_CANCEL), this);
+    cancel_->setObjectName("cancelRequests");
+    bottom->addWidget(progress_, 1);
+    bottom->addWidget(cancel_);
+    outer->addLayout(bottom);
+    progress_->hide();
+    cancel_->hide();
+    connect(cancel_, &QPushButton::clicked, this, [this] { runner_.Cancel(); });
+}
+
+ToolDialog::~ToolDialog()
+{
+    runner_.Shutdown();
+    logic_.Route(realLink_, realHost_);
+}
+
+QWidget* ToolDialog::Control(int id) const
+{
+    return body_->findChild<QWidget*>(QString("id%1").arg(id));
+}
+
+QString ToolDialog::Text(std::string_view key) const
+{
+    return QString::fromStdString(strings_.Get(key));
+}
+
+QString ToolDialog::Text(int stringId) const
+{
+    return QString::fromStdString(strings_.Get(stringId));
+}
+
+QString ToolDialog::DialogText(std::string_view part) const
+{
+    return Text("dialog." + std::to_string(logic_.DialogId()) + "." + std::string(part));
+}
+
+void ToolDialog::PushControl(QWidget* w, const ControlState& c)
+{
+    w->setEnabled(c.enabled);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        const QString t = QString::fromStdString(c.text);
+        if (e->text() != t && !typedWhileBusy_.contains(e)) e->setText(t);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        QSignalBlocker block(combo);
+        // By content: a new list of the same length must not keep the old texts.
+        bool same = combo->count() == static_cast<int>(c.items.size());
+        for (int i = 0; same && i < combo->count(); ++i)
+            same = combo->itemText(i).toStdString() == c.items[static_cast<std::size_t>(i)];
+        if (!same) {
+            combo->clear();
+            for (const auto& item : c.items) combo->addItem(QString::fromStdString(item));
+        }
+        combo->setCurrentIndex(c.value);
+    } else if (auto* time = qobject_cast<QTimeEdit*>(w)) {
+        time->setTime(QTime(c.value / 60 % 24, c.value % 60));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        if (button->isCheckable()) {
+            QSignalBlocker block(button);
+            button->setChecked(c.value != 0);
+        }
+        if (c.label) button->setText(QString::fromStdString(c.text));
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (c.label) label->setText(QString::fromStdString(c.text));
+    }
+}
+
+void ToolDialog::PushControls()
+{
+    for (const auto& [id, c] : logic_.Controls().All())
+        if (QWidget* w = Control(id)) PushControl(w, c);
+}
+
+void ToolDialog::PullControls()
+{
+    DialogControls& controls = logic_.Controls();
+    for (QWidget* w : body_->findChildren<QWidget*>()) {
+        const int id = ControlId(w);
+        if (id < 0) continue;
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            controls.SetText(id, e->text().toStdString());
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            controls.SetValue(id, combo->currentIndex());
+        } else if (auto* time = qobject_cast<QTimeEdit*>(w)) {
+            controls.SetValue(id, time->time().hour() * 60 + time->time().minute());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            if (button->isCheckable()) controls.SetChecked(id, button->isChecked());
+        }
+    }
+}
+
+void ToolDialog::Handle(const std::function<void()>& handler)
+{
+    if (Busy()) return;
+    PullControls();
+    handler();
+    PushControls();
+}
+
+void ToolDialog::RunRequests(std::function<void()> handler, int total, std::function<void()> after)
+{
+    if (Busy()) return;
+    PullControls();
+    after_ = std::move(after);
+    running_ = true;
+    if (keepInput_.empty()) {
+        body_->setEnabled(false);
+    } else {
+        // Everything but the kept edits (and what holds them) takes no input.
+        auto kept = [this](const QWidget* w) {
+            return std::any_of(keepInput_.begin(), keepInput_.end(),
+                               [w](const QLineEdit* e) { return e == w || w->isAncestorOf(e) || e->isAncestorOf(w); });
+        };
+        for (QWidget* w : body_->findChildren<QWidget*>())
+            if (w->isEnabled() && !kept(w)) {
+                w->setEnabled(false);
+                disabledForJob_.emplace_back(w);
+            }
+    }
+    progress_->setRange(0, total > 0 ? total : 0);
+    progress_->setValue(0);
+    progress_->show();
+    cancel_->show();
+    RequestRunner::Callbacks callbacks;
+    callbacks.progress = [this](int done, int) { progress_->setValue(std::min(done, progress_->maximum())); };
+    callbacks.finished = [this] { Finish(); };
+    runner_.Start(std::move(handler), total, std::move(callbacks));
+}
+
+void ToolDialog::Finish()
+{
+    running_ = false;
+    progress_->hide();
+    cancel_->hide();
+    body_->setEnabled(true);
+    for (const QPointer<QWidget>& w : std::exchange(disabledForJob_, {}))
+        if (w) w->setEnabled(true);
+    PushControls();
+    typedWhileBusy_.clear();
+    if (auto after = std::exchange(after_, {})) after();
+}
+
+void ToolDialog::KeepInputWhileBusy(QLineEdit* edit)
+{
+    keepInput_.push_back(edit);
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] {
+        if (running_) typedWhileBusy_.insert(edit);
+    });
+}
+
+void ToolDialog::reject()
+{
+    if (running_) {
+        runner_.Cancel();   // the job ends after its current request; the dialog stays
+        return;
+    }
+    QDialog::reject();
+}

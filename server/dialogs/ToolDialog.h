@@ -1,0 +1,99 @@
+#pragma once
+// ToolDialog: the thin QDialog base of every configuration dialog. Subclasses build their
+// controls into Body(), each named "id<control>" and captioned from the string tables
+// (Caption, DialogText), and connect each control to Handle or RunRequests. The base copies the
+// logic's control states into the widgets after every handler and the widgets' input into the
+// logic before it (line edits: text; check boxes and radios: checked; combo boxes: index and
+// entries; time edits: minutes after midnight; labels and buttons the logic sets: text; all: enabled).
+//
+// RunRequests runs a handler on the dialog's RequestRunner: the body takes no input (but for
+// the edits given to KeepInputWhileBusy), the progress bar counts the requests, the cancel
+// button (and Escape, and closing) stops the job between two requests. The dialog's end shuts
+// the runner down (the request in flight is given up, the worker is joined) before the dialog
+// and its logic go. A combo box's handler is connected
+// to QComboBox::activated, so a selection made by code runs none.
+
+#include "server/app/StringTable.h"
+#include "server/dialogs/DialogLogic.h"
+#include "server/dialogs/QtUiQueue.h"
+#include "server/dialogs/RequestRunner.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <set>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+class ToolDialog : public QDialog {
+    Q_OBJECT
+public:
+    ToolDialog(DialogLogic& logic, const AppStrings& strings, QWidget* parent);
+    ~ToolDialog() override;
+
+    // The widget of control `id` (objectName "id<id>"); null when none.
+    QWidget* Control(int id) const;
+    // Widgets from the logic, and back.
+    void PushControls();
+    void PullControls();
+    // Pulls, runs `handler` here (no requests), pushes.
+    void Handle(const std::function<void()>& handler);
+    // Pulls, runs `handler` on the worker (at most `total` requests), pushes when it ends,
+    // then `after` (on this thread).
+    void RunRequests(std::function<void()> handler, int total, std::function<void()> after = {});
+    // From RunRequests until its end has been taken here (controls pushed, `after` run).
+    bool Busy() const { return running_; }
+    RequestRunner& Runner() { return runner_; }
+    // Busy: cancels the job (the dialog stays); else closes.
+    void reject() override;
+    // `edit` keeps taking keys while a job runs, and what is typed meanwhile stays: the job's
+    // end does not put the logic's text over it (the subclass decides what the keys start).
+    void KeepInputWhileBusy(QLineEdit* edit);
+
+protected:
+    QWidget* Body() const { return body_; }
+    // The string table's text of `key`, and of "dialog.<id>.<part>".
+    QString Text(std::string_view key) const;
+    QString Text(int stringId) const;
+    QString DialogText(std::string_view part) const;
+    QString DialogText(int control) const { return DialogText(std::to_string(control)); }
+    // Names a widget "id<control>". A combo box is never narrower than its longest entry, also
+    // when the logic fills it after the dialog is shown.
+    template <class W>
+    W* Named(W* w, int control)
+    {
+        w->setObjectName(QString("id%1").arg(control));
+        if constexpr (std::is_base_of_v<QComboBox, W>) {
+            w->setSizeAdjustPolicy(W::AdjustToContents);
+            w->setSizePolicy(QSizePolicy::Minimum, w->sizePolicy().verticalPolicy());
+        }
+        return w;
+    }
+
+private:
+    void PushControl(QWidget* w, const ControlState& c);
+    void Finish();
+
+    DialogLogic& logic_;
+    const AppStrings& strings_;
+    QtUiQueue ui_;
+    RequestLink& realLink_;
+    DialogHost& realHost_;
+    RequestRunner runner_;
+    QWidget* body_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    std::function<void()> after_;
+    bool running_ = false;
+    std::vector<QLineEdit*> keepInput_;
+    std::set<QLineEdit*> typedWhileBusy_;
+    std::vector<QPointer<QWidget>> disabledForJob_;
+};

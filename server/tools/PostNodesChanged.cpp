@@ -1,8 +1,0 @@
-#include "server/tools/PostNodesChanged.h"
-
-#include "platform/WindowDirectory.h"
-
-bool PostNodesChanged(std::uint32_t wParam)
-{
-    return platform::PostToWindowTitleBegins(FRONT_END_TITLE_PREFIX, {UM_NODES_CHANGED, wParam, 0});
-}

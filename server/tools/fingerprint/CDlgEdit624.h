@@ -1,0 +1,159 @@
+#pragma once
+// CDlgEdit624: the logic of dialog 1366, the parameter editor of one fingerprint reader
+// (device kind with bit 0x10). The operator chooses a node (combo 1114, "XXX" = all: DID 255),
+// reads it (3), edits its parameter block, option flags, help codes, record limit and error
+// limit, writes them back (1297), clears its events (1298), and opens the timed-output
+// schedule (1404) and the standby message (1451). Every command goes to the current node: the
+// node number the reader reported at the last read. A good write appends the UpdateNode.txt
+// line and posts UM_NODES_CHANGED (wParam 1).
+//
+// What the reader never gave is never written: a write needs a good read, whose values replace
+// the start values (the password start values are only shown). A reported node number of 255
+// fails the read, since every later command (the renumbering and "DELALL" among them) would
+// reach every node on the line.
+
+#include "server/engine/ShareBlock.h"
+#include "server/road/LinkSleeper.h"
+#include "server/dialogs/DialogLogic.h"
+#include "server/tools/fingerprint/FpParameterBlock.h"
+#include "server/tools/fingerprint/MailboxesOnlyGuard.h"
+#include "server/dialogs/RequestRunner.h"
+#include "server/tools/fingerprint/TemplateTransfer.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+inline constexpr int IDD_EDIT_624 = 1366;
+
+// Buttons.
+inline constexpr int IDC_624_READ = 3;
+inline constexpr int IDC_624_EXIT = 2;
+inline constexpr int IDC_624_WRITE = 1297;
+inline constexpr int IDC_624_CLEAR = 1298;
+inline constexpr int IDC_624_DOWNLOAD = 1299;
+inline constexpr int IDC_624_UPLOAD = 1300;
+inline constexpr int IDC_624_DELETE = 1301;
+inline constexpr int IDC_624_TIMED = 1404;
+inline constexpr int IDC_624_STANDBY = 1451;
+// Labels and the node choice.
+inline constexpr int IDC_624_VERSION = 1414;
+inline constexpr int IDC_624_STATUS = 1432;
+inline constexpr int IDC_624_LIMIT_LABEL = 1418;
+inline constexpr int IDC_624_ERRORS_LABEL = 1419;
+inline constexpr int IDC_624_READER_GROUP = 1438;
+inline constexpr int IDC_624_NODE_CHOICE = 1114;
+// Edits.
+inline constexpr int IDC_624_NEW_NODE = 1379;
+inline constexpr int IDC_624_DOOR_OPEN = 1381;
+inline constexpr int IDC_624_ALARM_OUTPUT = 1382;
+inline constexpr int IDC_624_OPEN_TIMEOUT = 1392;
+inline constexpr int IDC_624_ARMING_DELAY = 1393;
+inline constexpr int IDC_624_ALARM_DELAY = 1394;
+inline constexpr int IDC_624_EDIT_PASSWORD = 1395;
+inline constexpr int IDC_624_ARMING_PASSWORD = 1396;
+inline constexpr int IDC_624_CAPACITY = 1397;
+inline constexpr int IDC_624_DOOR = 1398;
+inline constexpr int IDC_624_HELP_CODE1 = 1400;   // ..1403
+inline constexpr int IDC_624_RECORD_LIMIT = 1405;
+inline constexpr int IDC_624_ERROR_LIMIT = 1406;
+inline constexpr int IDC_624_USER_FROM = 1433;
+inline constexpr int IDC_624_USER_TO = 1434;
+// Radios: external reader 1436/1437, password mode 1439/1440, terminal format 1441..1444,
+// scope 1454/1455.
+inline constexpr int IDC_624_READER_WG = 1436;
+inline constexpr int IDC_624_READER_ABA = 1437;
+inline constexpr int IDC_624_PASSWORD_NUMBER = 1439;
+inline constexpr int IDC_624_PASSWORD_ONLY = 1440;
+inline constexpr int IDC_624_TERMINAL_FIRST = 1441;
+inline constexpr int IDC_624_SCOPE_SINGLE = 1454;
+inline constexpr int IDC_624_SCOPE_LINKED = 1455;
+
+inline constexpr int FP_LIMIT_VERSION = 37;      // record limit read and written
+inline constexpr int FP_TEMPLATE_VERSION = 38;   // template buttons
+inline constexpr int FP_OPTIONS_VERSION = 50;    // options read and written
+inline constexpr int FP_STANDBY_VERSION = 70;    // standby message
+
+// One option flag's check box: its byte (1..4), bit, control, and whether it shows the bit
+// inverted.
+struct FpFlagBox {
+    int byte;
+    int bit;
+    int control;
+    bool inverted;
+};
+extern const std::array<FpFlagBox, 19> FP_FLAG_BOXES;
+
+// An edit's control, range and start value.
+struct FpEdit {
+    int control;
+    long long min;
+    long long max;
+    long long start;
+};
+extern const std::array<FpEdit, 18> FP_EDITS;
+
+class CDlgEdit624 final : public DialogLogic {
+public:
+    // `sleeper`: the pauses between the tries to open UpdateNode.txt and of the template
+    // transfers (none: real ones, which end when the dialog's runner shuts down).
+    CDlgEdit624(RequestLink& link, DialogHost& host, ShareBlock& share, std::string dataFolder,
+                LinkSleeper* sleeper = nullptr);
+    int DialogId() const override { return IDD_EDIT_624; }
+
+    void OnInitDialog();
+    void OnRead();
+    void OnWrite();
+    void OnClearRecords();
+    void OnTimedDevice();
+    void OnStandbyMessage();
+    // The template transfers of the current node's reader type (CDlgEdit624Templates.cpp):
+    // the file is chosen through the host, the transfer runs over the link.
+    void OnDownloadTemplates();
+    void OnUploadTemplates();
+    void OnDeleteTemplates();
+    // The engine's mailboxes-only flag for the transfers, and a live view of their status line
+    // and progress beside the status control (either may be empty / null).
+    void SetTemplateServices(MailboxesOnlyGuard::Switch mailboxesOnly, TemplateProgress* live);
+    void ShowParameters();
+
+    std::uint8_t CurrentNode() const { return currentNode_; }
+    int FirmwareVersion() const { return firmwareVersion_; }
+    ToolRequester Requester() const;
+    ShareBlock& Share() const { return share_; }
+
+private:
+    // The edits into the values (range checked), false with the range message when one is out.
+    bool TakeEdits();
+    void PutEdits();
+    bool ReadFails(bool good);
+    // The current node's template module, the range and scope taken from the controls; false
+    // (with its message) when the edits are out of range or the type has no module.
+    bool TakeTemplateScope(TemplateModule& module, TemplateScope& scope);
+    class TemplateStatus;
+
+    ShareBlock& share_;
+    std::string dataFolder_;
+    JobSleeper jobSleeper_;   // its waits end with the dialog
+    LinkSleeper& sleeper_;
+    int templateCount_ = 0;
+    MailboxesOnlyGuard::Switch mailboxesOnly_;
+    TemplateProgress* liveProgress_ = nullptr;
+    int firmwareVersion_ = 0;
+    std::uint8_t currentNode_ = 1;
+    std::uint8_t flags4_ = 0;
+    std::uint8_t option5_ = 0;
+    std::uint8_t errorLimit_ = 3;
+    std::uint16_t recordLimit_ = 0;
+    std::array<std::uint16_t, 4> helpCodes_{7306, 4851, 6092, 8264};
+    FpParameterBlock block_;
+    std::uint8_t newNode_ = 1;
+    int doorOpenEdit_ = 1;
+    int alarmOutput_ = 1, openTimeout_ = 1, armingDelay_ = 1, alarmDelay_ = 1;
+    std::uint32_t editPassword_ = 580917;
+    std::uint16_t armingPassword_ = 0;
+    std::uint16_t capacity_ = 720;
+    std::uint8_t door_ = 1;
+    int userFrom_ = 1, userTo_ = 20;
+    int radioReader_ = 0, radioPassword_ = 0, radioTerminal_ = -1, radioScope_ = 0;
+};

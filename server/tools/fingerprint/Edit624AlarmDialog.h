@@ -1,0 +1,21 @@
+#pragma once
+// The QDialog of CEdit624Alarm (dialog 1367). The seven days are read on the runner once the
+// dialog shows; the day combo's handler hangs on activated.
+
+#include "server/tools/fingerprint/CEdit624Alarm.h"
+#include "server/dialogs/ToolDialog.h"
+
+class Edit624AlarmDialog final : public ToolDialog {
+    Q_OBJECT
+public:
+    Edit624AlarmDialog(CEdit624Alarm& logic, const AppStrings& strings, QWidget* parent = nullptr);
+    // Starts the reading (the program does it when the dialog shows; tests call it).
+    void StartReading();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    CEdit624Alarm& logic_;
+    bool started_ = false;
+};

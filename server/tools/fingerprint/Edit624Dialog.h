@@ -1,0 +1,30 @@
+#pragma once
+// The QDialog of CDlgEdit624 (dialog 1366). Password edits are masked, shown only while their
+// "show" button is held, and never logged.
+
+#include "server/tools/fingerprint/CDlgEdit624.h"
+#include "server/dialogs/ToolDialog.h"
+
+class Edit624Dialog final : public ToolDialog {
+    Q_OBJECT
+public:
+    // `mailboxesOnly`: the engine's flag for the template transfers.
+    Edit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWidget* parent = nullptr,
+                  MailboxesOnlyGuard::Switch mailboxesOnly = {});
+    ~Edit624Dialog() override;
+
+private:
+    // The transfers' status line and bar, posted from the worker to this thread.
+    class LiveProgress final : public TemplateProgress {
+    public:
+        explicit LiveProgress(Edit624Dialog& d) : dlg_(d) {}
+        void Status(const std::string& text) override;
+        void Progress(int done, int total) override;
+
+    private:
+        Edit624Dialog& dlg_;
+    };
+    CDlgEdit624& logic_;
+    LiveProgress live_;
+    class QProgressBar* templateBar_ = nullptr;
+};

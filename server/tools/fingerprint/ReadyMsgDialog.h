@@ -1,0 +1,14 @@
+#pragma once
+// The QDialog of CDlgReadyMsg (dialog 1372): two line edits that accept only what CP950 has.
+
+#include "server/tools/fingerprint/CDlgReadyMsg.h"
+#include "server/dialogs/ToolDialog.h"
+
+class ReadyMsgDialog final : public ToolDialog {
+    Q_OBJECT
+public:
+    ReadyMsgDialog(CDlgReadyMsg& logic, const AppStrings& strings, QWidget* parent = nullptr);
+
+private:
+    CDlgReadyMsg& logic_;
+};

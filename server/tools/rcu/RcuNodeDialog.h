@@ -1,0 +1,18 @@
+#pragma once
+// The thin QDialog of CRcuNode (dialog 1020): the RCU and 318 combos, the eight channel-mode
+// combos (no handler), the four edits; read and write on the dialog's runner. It closes as
+// cancelled when the logic asks for it (a failed read from the button, a wrong type).
+
+#include "server/tools/rcu/CRcuNode.h"
+#include "server/dialogs/ToolDialog.h"
+
+class RcuNodeDialog final : public ToolDialog {
+    Q_OBJECT
+public:
+    RcuNodeDialog(CRcuNode& logic, const AppStrings& strings, QWidget* parent = nullptr);
+    ~RcuNodeDialog() override;
+
+private:
+    void Run(std::function<void()> handler);
+    CRcuNode& logic_;
+};
