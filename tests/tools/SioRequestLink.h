@@ -35,9 +35,10 @@ public:
     void Sleep(std::chrono::milliseconds) override {}
 };
 
-// The line's time-outs on a simulated line: the simulator writes a reply at once and whole, so
-// a node that has not begun it within the reply wait is taken as silent, without the seconds
-// a real line grants. The wait is still long enough for a loaded machine's simulator.
+// The line's time-outs on a simulated line. The simulator writes a reply at once and in one
+// piece, so a 10 ms byte gap ends each read soon after it, and a node that has not answered
+// within 400 ms is silent: not the seconds a real line grants, but still ample for a loaded
+// machine's simulator.
 inline constexpr LineTimeouts SIM_LINE_TIMEOUTS{{std::chrono::milliseconds(10), std::chrono::milliseconds(0),
                                                 std::chrono::milliseconds(400)},
                                                SERIAL_WRITE_TOTAL_PER_BYTE, SERIAL_WRITE_TOTAL_CONSTANT};
