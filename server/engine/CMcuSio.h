@@ -370,7 +370,7 @@ private:
     // attempt of it. Cleared by the next Transact before it posts.
     std::atomic<bool> mailbox0GivenUp_{false};
     std::chrono::milliseconds answerWait_;
-    LineTimeouts serialTimeouts_ = SERIAL_LINE_TIMEOUTS;
+    LineTimeouts serialTimeouts_;
     std::atomic<std::int32_t> networkFormCopy_{0};
     LinkClockState clockState_;
 
