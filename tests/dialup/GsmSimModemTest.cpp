@@ -1,7 +1,8 @@
 // The GSM road end to end: the channels on the serial library's port object (in process, with
 // a short reply wait), the simulated modem on a pty as COM3, the far side's controllers behind
-// their numbers. Waits go through a sleeper that takes a tenth of each; the modem's guard time is about half the channel's scaled one, so
-// a loaded machine cannot eat the silence the escape needs.
+// their numbers. Waits go through a sleeper that takes a tenth of each; the modem's guard time
+// is about half the channel's scaled one, so a loaded machine cannot eat the silence the escape
+// needs.
 
 #include "protocol/ControllerRequest.h"
 #include "server/dialup/GsmChannels.h"
