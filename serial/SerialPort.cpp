@@ -22,8 +22,8 @@ bool ComName(int index, char (&name)[8])
 
 } // namespace
 
-SerialPort::SerialPort(std::unique_ptr<SerialLink> link, TimeSource now)
-    : link_(std::move(link)), now_(std::move(now)), commType_(SP_TYPE_FRAMED)
+SerialPort::SerialPort(std::unique_ptr<SerialLink> link, TimeSource now, std::chrono::milliseconds replyWait)
+    : link_(std::move(link)), now_(std::move(now)), replyWait_(replyWait), commType_(SP_TYPE_FRAMED)
 {
 }
 

@@ -32,9 +32,10 @@ class SerialPort {
 public:
     using TimeSource = std::function<std::chrono::steady_clock::time_point()>;
 
-    // A closed port over the given device (not null). `now` dates the received chunks (tests
-    // pass their own).
-    explicit SerialPort(std::unique_ptr<SerialLink> link, TimeSource now = std::chrono::steady_clock::now);
+    // A closed port over the given device (not null). `now` dates the received chunks and
+    // `replyWait` bounds an exchange's wait for its result (tests pass their own).
+    explicit SerialPort(std::unique_ptr<SerialLink> link, TimeSource now = std::chrono::steady_clock::now,
+                        std::chrono::milliseconds replyWait = kReplyWait);
     ~SerialPort();   // closes
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
@@ -85,6 +86,7 @@ private:
 
     std::unique_ptr<SerialLink> link_;
     const TimeSource now_;
+    const std::chrono::milliseconds replyWait_;
 
     mutable std::mutex lock_;              // guards what follows up to the buffers
     std::condition_variable notice_;       // a result bit is set; the reader parked or ended

@@ -68,7 +68,7 @@ std::uint32_t SerialPort::Transact(const std::uint8_t* request, std::uint8_t* re
     }
 
     Lock lk(lock_);
-    if (!notice_.wait_for(lk, kReplyWait, [&] { return (rx_.Status() & SP_RESULT_MASK) != 0; }))
+    if (!notice_.wait_for(lk, replyWait_, [&] { return (rx_.Status() & SP_RESULT_MASK) != 0; }))
         rx_.SetBits(SP_NO_REPLY);
     count = rx_.TakeReply(reply);
     return rx_.Status();

@@ -39,6 +39,7 @@ void CMcuSio::ApplyParts(Parts parts)
     clock_ = parts.clock ? std::move(parts.clock) : std::make_shared<const platform::SystemClock>();
     semaphoreWait_ = std::move(parts.semaphoreWait);
     answerWait_ = parts.answerWait > std::chrono::milliseconds(0) ? parts.answerWait : TRANSACT_ANSWER_WAIT;
+    serialTimeouts_ = parts.serialTimeouts;
     ownEventStore_ = !parts.events;
     events_ = OrDefault<EventSink, NoEventSink>(std::move(parts.events));
     notifier_ = OrDefault<EngineNotifier, NoEngineNotifier>(std::move(parts.notifier));

@@ -29,6 +29,7 @@
 #include "server/road/LinkIndicator.h"
 #include "server/engine/LinkMode.h"
 #include "server/engine/LinkState.h"
+#include "server/engine/LinkTimeouts.h"
 #include "server/road/LinkSleeper.h"
 #include "server/dialup/ModemInfo.h"
 #include "server/dialup/ModemLine.h"
@@ -96,6 +97,8 @@ public:
         platform::SemaphoreWaiter semaphoreWait;
         // Transact's wait for its answer; zero: TRANSACT_ANSWER_WAIT (tests shorten it).
         std::chrono::milliseconds answerWait{0};
+        // The serial port's time-outs, set at the link opening (tests shorten them).
+        LineTimeouts serialTimeouts = SERIAL_LINE_TIMEOUTS;
         // A ShareBlock to use without Start (road tests); Start replaces it with the mapped one.
         // SendFrame fails while there is none.
         ShareBlock* share = nullptr;
@@ -367,6 +370,7 @@ private:
     // attempt of it. Cleared by the next Transact before it posts.
     std::atomic<bool> mailbox0GivenUp_{false};
     std::chrono::milliseconds answerWait_;
+    LineTimeouts serialTimeouts_;
     std::atomic<std::int32_t> networkFormCopy_{0};
     LinkClockState clockState_;
 

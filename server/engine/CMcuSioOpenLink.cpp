@@ -111,13 +111,7 @@ int CMcuSio::OpenLink()
     line->Configure(LINK_BAUD);
     line->SetDtr(true);
     line->SetRts(true);
-    LineTimeouts t;
-    t.read.interval = SERIAL_READ_INTERVAL;
-    t.read.totalPerByte = SERIAL_READ_TOTAL_PER_BYTE;
-    t.read.totalConstant = SERIAL_READ_TOTAL_CONSTANT;
-    t.writeTotalPerByte = SERIAL_WRITE_TOTAL_PER_BYTE;
-    t.writeTotalConstant = SERIAL_WRITE_TOTAL_CONSTANT;
-    line->SetTimeouts(t);
+    line->SetTimeouts(serialTimeouts_);
     line->Purge();
     serialLine_ = std::move(line);
     serialOpen_.store(true);

@@ -3,6 +3,7 @@
 // stop, the request path and the link thread, in one place.
 
 #include "server/engine/RequestFileTimeouts.h"
+#include "server/road/SerialLine.h"
 #include "server/tcp/TcpLink.h"
 
 #include <algorithm>
@@ -20,6 +21,11 @@ inline constexpr std::chrono::milliseconds SERIAL_WRITE_TOTAL_CONSTANT{20};
 inline constexpr std::chrono::milliseconds SERIAL_READ_INTERVAL{35};
 inline constexpr std::chrono::milliseconds SERIAL_READ_TOTAL_PER_BYTE{5};
 inline constexpr std::chrono::milliseconds SERIAL_READ_TOTAL_CONSTANT{3500};
+// The serial port's time-outs the link opening sets (the engine's Parts carry them, so that
+// tests on a simulated line need not wait a silent node out for seconds).
+inline constexpr LineTimeouts SERIAL_LINE_TIMEOUTS{
+    {SERIAL_READ_INTERVAL, SERIAL_READ_TOTAL_PER_BYTE, SERIAL_READ_TOTAL_CONSTANT},
+    SERIAL_WRITE_TOTAL_PER_BYTE, SERIAL_WRITE_TOTAL_CONSTANT};
 // Bytes one reply read asks for. A reply frame of LEN above 248 cannot be taken on this road.
 inline constexpr std::size_t SERIAL_READ_MAX = 250;
 // The wait between the written request and the read of the reply.

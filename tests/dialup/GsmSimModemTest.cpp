@@ -1,7 +1,8 @@
-// The GSM road end to end: the channels on libPeloxComm's port object, the simulated modem on
-// a pty as COM3, the far side's controllers behind their numbers. Waits go through a sleeper
-// that takes a tenth of each; the modem's guard time is about half the channel's scaled one, so
-// a loaded machine cannot eat the silence the escape needs.
+// The GSM road end to end: the channels on the serial library's port object (in process, with
+// a short reply wait), the simulated modem on a pty as COM3, the far side's controllers behind
+// their numbers. Waits go through a sleeper that takes a tenth of each; the modem's guard time
+// is about half the channel's scaled one, so a loaded machine cannot eat the silence the escape
+// needs.
 
 #include "protocol/ControllerRequest.h"
 #include "server/dialup/GsmChannels.h"
@@ -9,6 +10,7 @@
 #include "sim/SimConstants.h"
 #include "sim/SimModem.h"
 #include "tests/dialup/GsmRig.h"
+#include "tests/dialup/InProcessPeloxComm.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
@@ -24,6 +26,8 @@ namespace {
 
 constexpr char NUMBER[] = "0912345678";
 constexpr auto GUARD = 60ms;
+// The port's wait for the modem's answer: ample for the simulated modem, short for a silent one.
+constexpr auto MODEM_REPLY_WAIT = 500ms;
 
 struct SimGsmRig {
     testsupport::TestEnv env;
@@ -41,7 +45,8 @@ struct SimGsmRig {
         sim.Attach(NUMBER, door);
         sim.Start();
         env.LinkDevice("COM3", sim.SlavePath());
-        road = std::make_unique<GsmChannels>(nullptr, clock, std::make_shared<ScaledSleeper>(),
+        road = std::make_unique<GsmChannels>(std::make_shared<InProcessPeloxComm>(MODEM_REPLY_WAIT), clock,
+                                             std::make_shared<ScaledSleeper>(),
                                              GsmChannels::Table{std::make_shared<FakeWorkbook>(),
                                                                 [] { return std::filesystem::path(); }});
         EXPECT_EQ(road->Start(), 1);

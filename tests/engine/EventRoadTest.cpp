@@ -44,6 +44,9 @@ std::uintmax_t PollUntilDeleted(const SimFault& fault, int& deletes)
     profile.WriteInt("Comm", "Polltm", 200);
     CMcuSio::Parts parts;
     parts.sleeper = std::make_shared<enginefakes::NoSleep>();
+    // A lost request is given up after 400 ms, not the seconds of a real line.
+    parts.serialTimeouts.read.totalPerByte = 0ms;
+    parts.serialTimeouts.read.totalConstant = 400ms;
     auto sio = std::make_unique<CMcuSio>(profile, parts);
     EXPECT_EQ(sio->OpenLink(), 1);
     EXPECT_EQ(sio->Start(), 1);   // a fresh block: node 1 polled, polling on

@@ -48,8 +48,8 @@ TEST(RequestBetweenReaders, WaitsForTheReaderInProgressOnly)
         req[2] = CMD_POLL_EVENT;
         return sio->Transact(2, req, rep);
     });
-    // One silent reader's exchange (under 5 s) and the request's own; the whole pass would be
-    // 64 of them.
+    // One silent reader's exchange (400 ms on this line) and the request's own; the rest of the
+    // pass would be 63 of them, past the wait.
     EXPECT_EQ(request.wait_for(20s), std::future_status::ready);
     sio->Stop();
     EXPECT_EQ(request.get(), 1);

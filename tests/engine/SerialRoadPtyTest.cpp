@@ -33,6 +33,10 @@ protected:
         share->networkForm = NET_FORM_5XX_6XXE;
         CMcuSio::Parts parts;
         parts.share = share.get();
+        // The line's byte gap as on a real line; a silent node is given up after 400 ms, not
+        // the seconds of a real one.
+        parts.serialTimeouts.read.totalPerByte = 0ms;
+        parts.serialTimeouts.read.totalConstant = 400ms;
         sio = std::make_unique<CMcuSio>(profile, parts);
         ASSERT_EQ(sio->OpenLink(), 1);
         ASSERT_EQ(sio->LinkMode(), LINK_SERIAL);

@@ -35,11 +35,19 @@ public:
     void Sleep(std::chrono::milliseconds) override {}
 };
 
+// The line's time-outs on a simulated line. The simulator writes a reply at once and in one
+// piece, so a 10 ms byte gap ends each read soon after it, and a node that has not answered
+// within 400 ms is silent: not the seconds a real line grants, but still ample for a loaded
+// machine's simulator.
+inline constexpr LineTimeouts SIM_LINE_TIMEOUTS{{std::chrono::milliseconds(10), std::chrono::milliseconds(0),
+                                                std::chrono::milliseconds(400)},
+                                               SERIAL_WRITE_TOTAL_PER_BYTE, SERIAL_WRITE_TOTAL_CONSTANT};
+
 // The engine on the line linked as COM1 to `slave`: the data folder of `env`, polling off (only
-// the caller's requests on the line), no start wait; started at network form `form` with no node
-// polled, its link thread running. Null when a step failed.
+// the caller's requests on the line), no start wait, the line's time-outs `timeouts`; started at
+// network form `form` with no node polled, its link thread running. Null when a step failed.
 inline std::unique_ptr<CMcuSio> StartSioOnLine(const testsupport::TestEnv& env, const std::filesystem::path& slave,
-                                               std::int32_t form)
+                                               std::int32_t form, const LineTimeouts& timeouts = SIM_LINE_TIMEOUTS)
 {
     env.LinkDevice("COM1", slave);
     std::filesystem::create_directories(env.DataDir());
@@ -50,6 +58,7 @@ inline std::unique_ptr<CMcuSio> StartSioOnLine(const testsupport::TestEnv& env, 
     profile.WriteString("Comm", "Poll", "0");
     CMcuSio::Parts parts;
     parts.sleeper = std::make_shared<NoWait>();
+    parts.serialTimeouts = timeouts;
     auto sio = std::make_unique<CMcuSio>(profile, parts);
     if (sio->OpenLink() != 1 || sio->Start() != 1) return nullptr;
     ShareBlock& share = *sio->Share();

@@ -138,7 +138,8 @@ TEST(NodeOnlineOnTheLine, ExitWhileARequestWaitsReturnsAtOnceAndSendsNothingMore
     testsupport::TestEnv env;
     SimLine line;   // no node on it
     line.Start();
-    auto sio = StartSioOnLine(env, line.SlavePath(), NET_FORM_318E);
+    // A real line's reply wait: the close must come far sooner than the attempt in flight.
+    auto sio = StartSioOnLine(env, line.SlavePath(), NET_FORM_318E, SERIAL_LINE_TIMEOUTS);
     ASSERT_TRUE(sio);
     SioLink link(*sio);
     AppStrings strings;

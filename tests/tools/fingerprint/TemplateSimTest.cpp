@@ -184,6 +184,7 @@ TEST(TemplateSimPty, UploadAndDownloadThroughTheEngineWithoutPolls)
     toolstest::RecordingSleeper startWait;
     CMcuSio::Parts parts;
     parts.sleeper = std::shared_ptr<LinkSleeper>(&startWait, [](LinkSleeper*) {});
+    parts.serialTimeouts = SIM_LINE_TIMEOUTS;
     auto sio = std::make_unique<CMcuSio>(profile, parts);
     ASSERT_EQ(sio->OpenLink(), 1);
     ASSERT_EQ(sio->Start(), 1);
