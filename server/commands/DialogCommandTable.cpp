@@ -10,11 +10,11 @@
 #include "server/engine/ShareBlock.h"
 #include "server/road/LinkSleeper.h"
 #include "server/settings/AccountCommands.h"
-#include "server/settings/AccountDialogs.h"
-#include "server/settings/CommSetDialog.h"
+#include "server/settings/CPasswordDialog.h"
+#include "server/settings/CCommSetDialog.h"
 #include "server/settings/CommSettings.h"
 #include "server/settings/CPassword.h"
-#include "server/settings/DutyTypeSelDialog.h"
+#include "server/settings/CDutyTypeSelDialog.h"
 #include "server/settings/ImportProgressDialog.h"
 #include "server/settings/McuPoll.h"
 #include "server/settings/McuPollDialog.h"
@@ -25,18 +25,18 @@
 #include "server/tools/fingerprint/CEdit624Alarm.h"
 #include "server/tools/network/CMcu537.h"
 #include "server/tools/network/CMcu537Dialog.h"
-#include "server/tools/fingerprint/Edit624AlarmDialog.h"
-#include "server/tools/fingerprint/Edit624Dialog.h"
-#include "server/tools/network/McuDdcDialog.h"
-#include "server/tools/network/McuNodeDialog.h"
-#include "server/tools/netreader/NfrdrEditDialog.h"
-#include "server/tools/connection/NodeOnlineDialog.h"
-#include "server/tools/rcu/PauseRcuDialog.h"
+#include "server/tools/fingerprint/CEdit624AlarmDialog.h"
+#include "server/tools/fingerprint/CDlgEdit624Dialog.h"
+#include "server/tools/network/CMcuDDCDialog.h"
+#include "server/tools/network/CMCUNODEDialog.h"
+#include "server/tools/netreader/CNfrdrEditDialog.h"
+#include "server/tools/connection/CNodeOnlineDialog.h"
+#include "server/tools/rcu/CPauseRCUDialog.h"
 #include "server/dialogs/PostNodesChanged.h"
 #include "server/dialogs/QtDialogHost.h"
-#include "server/tools/rcu/RcuNodeDialog.h"
-#include "server/tools/door/RdbSheetDialog.h"
-#include "server/tools/fingerprint/ReadyMsgDialog.h"
+#include "server/tools/rcu/CRcuNodeDialog.h"
+#include "server/tools/door/CRdbShellDialog.h"
+#include "server/tools/fingerprint/CDlgReadyMsgDialog.h"
 #include "server/dialogs/RequestRunner.h"
 
 #include <algorithm>
@@ -73,8 +73,8 @@ constexpr std::array<HostWindow, 8> kHostWindows = {{
     {IDD_PASSWORD, RunWindow<CPassword, RunPasswordDialog>},
     {IDD_ACCESS, RunWindow<CAccess, RunAccessDialog>},
     {IDD_DUTY_TYPE_SEL, RunWindow<CDutyTypeSel, RunDutyTypeSelDialog>},
-    {IDD_EDIT_624_ALARM, ExecWindow<CEdit624Alarm, Edit624AlarmDialog>},   // the reader editor's
-    {IDD_READY_MSG, ExecWindow<CDlgReadyMsg, ReadyMsgDialog>},             // sub-dialogs
+    {IDD_EDIT_624_ALARM, ExecWindow<CEdit624Alarm, CEdit624AlarmDialog>},   // the reader editor's
+    {IDD_READY_MSG, ExecWindow<CDlgReadyMsg, CDlgReadyMsgDialog>},             // sub-dialogs
 }};
 
 // A tool window over its logic, run modally over the frame.
@@ -156,7 +156,7 @@ bool AttendanceMethod(DialogOpening& o)
 
 bool ImportMessageFile(DialogOpening& o)
 {
-    QtImportProgress progress(o.context.strings, o.context.frame);
+    ImportProgressDialog progress(o.context.strings, o.context.frame);
     OnImportMessageFile(o.context.engine, o.host, progress, DataFolder(o.context));
     return true;
 }
@@ -168,7 +168,7 @@ bool NodeSettings(DialogOpening& o)
     platform::SystemClock clock;
     JobSleeper sleeper;   // its waits end with the dialog
     CMCUNODE logic(o.link, o.host, o.context.channelList, clock, sleeper);
-    return Modal<McuNodeDialog>(logic, o);
+    return Modal<CMCUNODEDialog>(logic, o);
 }
 
 // The 318's RCU pause mask: written once the dialog closed with OK, 10007 when not acknowledged.
@@ -177,7 +177,7 @@ bool PauseRcu(DialogOpening& o)
     CPauseRCU logic(o.link, o.host, o.context.channelList);
     bool failed = false;
     {
-        PauseRcuDialog dialog(logic, o.context.strings, o.context.frame);
+        CPauseRCUDialog dialog(logic, o.context.strings, o.context.frame);
         dialog.exec();
         failed = dialog.WriteTried() && !dialog.Written();
     }
@@ -188,14 +188,14 @@ bool PauseRcu(DialogOpening& o)
 bool RcuNodeSettings(DialogOpening& o)
 {
     CRcuNode logic(o.link, o.host, o.context.channelList);
-    return Modal<RcuNodeDialog>(logic, o);
+    return Modal<CRcuNodeDialog>(logic, o);
 }
 
 bool IoPoints(DialogOpening& o)
 {
     JobSleeper sleeper;   // its waits end with the dialog
     CMcuDDC logic(o.link, o.host, o.context.channelList, sleeper);
-    return Modal<McuDdcDialog>(logic, o);
+    return Modal<CMcuDDCDialog>(logic, o);
 }
 
 // The door-controller parameter sheet, pagesAdded cleared before it runs; its write button runs
@@ -209,7 +209,7 @@ bool RdbSettings(DialogOpening& o)
     std::span<std::int32_t> pollNode;
     if (ShareBlock* share = c.engine.Share()) pollNode = share->pollNode;
     RdbWriteBack writeBack(sheet, clock, DataFolder(c), [](std::uint32_t w) { PostNodesChanged(w); }, pollNode);
-    RdbSheetDialog dialog(sheet, writeBack, c.strings, c.frame);
+    CRdbShellDialog dialog(sheet, writeBack, c.strings, c.frame);
     dialog.exec();
     return true;
 }
@@ -217,7 +217,7 @@ bool RdbSettings(DialogOpening& o)
 bool NfrdrEditor(DialogOpening& o)
 {
     CNfrdrEdit logic(o.link, o.host, NetworkFormAtEachRequest(o.context.engine));
-    return Modal<NfrdrEditDialog>(logic, o);
+    return Modal<CNfrdrEditDialog>(logic, o);
 }
 
 // The connection view over the node table as it is now; without an engine it lists no node.
@@ -229,7 +229,7 @@ bool ConnectionView(DialogOpening& o)
     CNodeOnline logic(o.link, o.host, snapshot,
                       ReadControllerNameFile(DataFolder(c)).value_or(std::vector<std::string>{}),
                       c.strings.Get("dialog.1044.root"));
-    return Modal<NodeOnlineDialog>(logic, o);
+    return Modal<CNodeOnlineDialog>(logic, o);
 }
 
 // The reader editor; its row needs the engine, so the shared block is there.
@@ -237,7 +237,7 @@ bool ReaderEditor(DialogOpening& o)
 {
     const DialogCommandContext& c = o.context;
     CDlgEdit624 logic(o.link, o.host, *c.engine.Share(), DataFolder(c));
-    Edit624Dialog dialog(logic, c.strings, c.frame, [&engine = c.engine](bool on) { engine.SetMailboxesOnly(on); });
+    CDlgEdit624Dialog dialog(logic, c.strings, c.frame, [&engine = c.engine](bool on) { engine.SetMailboxesOnly(on); });
     dialog.exec();
     return true;
 }

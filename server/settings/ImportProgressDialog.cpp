@@ -25,7 +25,7 @@ public:
 
 } // namespace
 
-void QtImportProgress::Run(std::size_t total, const std::function<void(ImportProgress&)>& job)
+void ImportProgressDialog::Run(std::size_t total, const std::function<void(ImportProgress&)>& job)
 {
     ImportProgress progress;
     std::atomic<bool> finished{false};

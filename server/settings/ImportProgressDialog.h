@@ -9,9 +9,9 @@
 
 class QWidget;
 
-class QtImportProgress final : public ProgressRunner {
+class ImportProgressDialog final : public ProgressRunner {
 public:
-    QtImportProgress(const AppStrings& strings, QWidget* parent) : strings_(strings), parent_(parent) {}
+    ImportProgressDialog(const AppStrings& strings, QWidget* parent) : strings_(strings), parent_(parent) {}
     void Run(std::size_t total, const std::function<void(ImportProgress&)>& job) override;
 
 private:

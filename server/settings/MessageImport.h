@@ -41,7 +41,7 @@ struct ImportProgress {
 };
 
 // Runs a job off the user-interface thread behind a modal progress of `total` steps, and
-// returns once the job has ended (QtImportProgress; tests run it directly).
+// returns once the job has ended (ImportProgressDialog; tests run it directly).
 class ProgressRunner {
 public:
     virtual ~ProgressRunner() = default;

@@ -9,26 +9,26 @@
 #include "server/app/CAboutDlg.h"
 #include "server/app/ControllerNames.h"
 #include "server/app/login/CLoginDialog.h"
-#include "server/settings/AccountDialogs.h"
-#include "server/settings/CommSetDialog.h"
-#include "server/settings/DialupDialog.h"
-#include "server/settings/DutyTypeSelDialog.h"
+#include "server/settings/CPasswordDialog.h"
+#include "server/settings/CCommSetDialog.h"
+#include "server/settings/CDialupDialog.h"
+#include "server/settings/CDutyTypeSelDialog.h"
 #include "server/settings/ImportProgressDialog.h"
 #include "server/settings/McuPollDialog.h"
 #include "server/settings/NetworkPlan.h"
 #include "server/tools/fingerprint/CDlgReadyMsg.h"
 #include "server/tools/network/CMcu537Dialog.h"
-#include "server/tools/fingerprint/Edit624AlarmDialog.h"
-#include "server/tools/fingerprint/Edit624Dialog.h"
-#include "server/tools/network/McuDdcDialog.h"
-#include "server/tools/network/McuNodeDialog.h"
-#include "server/tools/netreader/NfrdrEditDialog.h"
-#include "server/tools/connection/NodeOnlineDialog.h"
-#include "server/tools/rcu/PauseRcuDialog.h"
+#include "server/tools/fingerprint/CEdit624AlarmDialog.h"
+#include "server/tools/fingerprint/CDlgEdit624Dialog.h"
+#include "server/tools/network/CMcuDDCDialog.h"
+#include "server/tools/network/CMCUNODEDialog.h"
+#include "server/tools/netreader/CNfrdrEditDialog.h"
+#include "server/tools/connection/CNodeOnlineDialog.h"
+#include "server/tools/rcu/CPauseRCUDialog.h"
 #include "server/dialogs/QtDialogHost.h"
-#include "server/tools/rcu/RcuNodeDialog.h"
-#include "server/tools/door/RdbSheetDialog.h"
-#include "server/tools/fingerprint/ReadyMsgDialog.h"
+#include "server/tools/rcu/CRcuNodeDialog.h"
+#include "server/tools/door/CRdbShellDialog.h"
+#include "server/tools/fingerprint/CDlgReadyMsgDialog.h"
 #include "tests/support/RecordingDialogHost.h"
 #include "tests/support/RecordingFilePicker.h"
 #include "tests/support/RecordingMessages.h"
@@ -203,7 +203,7 @@ TEST_P(DialogsFit, DoorControllerSheet)
     CRdbShell sheet(sims, host, [] { return NET_FORM_5XX_6XXE; }, strings);
     std::array<std::int32_t, 256> poll{};
     RdbWriteBack writeBack(sheet, clock, env.DataDir().string(), {}, poll);
-    RdbSheetDialog dlg(sheet, writeBack, strings, nullptr);
+    CRdbShellDialog dlg(sheet, writeBack, strings, nullptr);
     dlg.show();
     ASSERT_TRUE(PumpUntil([&] { return !dlg.PageWidget(0)->Busy(); }));
     ExpectFits(dlg, "before a read");
@@ -225,14 +225,14 @@ TEST_P(DialogsFit, RcuDialogs)
         7, std::array<std::uint8_t, SIM_RCU_PARAMETERS>{7, 5, 0, 0x0F, 0, 0x05, 8, 0, 0}));
     {
         CPauseRCU logic(sims, host, channels);
-        PauseRcuDialog dlg(logic, strings);
+        CPauseRCUDialog dlg(logic, strings);
         dlg.show();
         ASSERT_TRUE(PumpUntil([&] { return !dlg.Busy() && logic.MaskValid(); }));
         ExpectFits(dlg, "pause mask");
     }
     {
         CRcuNode logic(sims, host, channels);
-        RcuNodeDialog dlg(logic, strings);
+        CRcuNodeDialog dlg(logic, strings);
         dlg.show();
         Find<QComboBox>(dlg, rcunode::IDC_RCU)->setCurrentIndex(6);
         QTest::mouseClick(Find<QWidget>(dlg, rcunode::IDC_READ), Qt::LeftButton);
@@ -247,14 +247,14 @@ TEST_P(DialogsFit, NetworkControllerDialogs)
     Net();
     {
         CMCUNODE logic(sims, host, channels, clock, sleeper);
-        McuNodeDialog dlg(logic, strings);
+        CMCUNODEDialog dlg(logic, strings);
         dlg.show();
         ASSERT_TRUE(PumpUntil([&] { return !dlg.Busy() && Find<QLineEdit>(dlg, mcunode::IDC_NODE_ID)->isEnabled(); }));
         ExpectFits(dlg, "node settings after a read");
     }
     {
         CMcuDDC logic(sims, host, channels, sleeper);
-        McuDdcDialog dlg(logic, strings);
+        CMcuDDCDialog dlg(logic, strings);
         dlg.show();
         auto* point = Find<QLineEdit>(dlg, mcuddc::IDC_POINT);
         ASSERT_TRUE(PumpUntil([&] { return !dlg.Busy() && point->isEnabled(); }));
@@ -276,7 +276,7 @@ TEST_P(DialogsFit, ConnectionViewAndNetworkReaderEditor)
         share.pollNode[9] = 1;
         share.readerType[9] = 1;
         CNodeOnline logic(sims, host, NodeOnlineSnapshot::From(share), {}, strings.Get("dialog.1044.root"));
-        NodeOnlineDialog dlg(logic, strings);
+        CNodeOnlineDialog dlg(logic, strings);
         dlg.show();
         ASSERT_TRUE(PumpUntil([&] { return dlg.Shown(); }));
         dlg.Tree()->expandAll();
@@ -284,7 +284,7 @@ TEST_P(DialogsFit, ConnectionViewAndNetworkReaderEditor)
     }
     {
         CNfrdrEdit logic(sims, host, [] { return NET_FORM_318E; });
-        NfrdrEditDialog dlg(logic, strings);
+        CNfrdrEditDialog dlg(logic, strings);
         dlg.show();
         auto* node = Find<QComboBox>(dlg, nfrdr::IDC_NODE);
         ASSERT_TRUE(PumpUntil([&] { return !dlg.Busy() && node->count() == nfrdr::NODES; }));
@@ -304,7 +304,7 @@ TEST_P(DialogsFit, ReaderEditorAndItsSubDialogs)
     RecordingDialogHost recording;
     {
         CDlgEdit624 logic(sims, recording, share, env.DataDir().string());
-        Edit624Dialog dlg(logic, strings);
+        CDlgEdit624Dialog dlg(logic, strings);
         dlg.show();
         Find<QComboBox>(dlg, IDC_624_NODE_CHOICE)->setCurrentIndex(5);
         Find<QPushButton>(dlg, IDC_624_READ)->click();
@@ -314,14 +314,14 @@ TEST_P(DialogsFit, ReaderEditorAndItsSubDialogs)
     {
         CEdit624Alarm logic(sims, recording, share);
         logic.SetNode(5);
-        Edit624AlarmDialog dlg(logic, strings);
+        CEdit624AlarmDialog dlg(logic, strings);
         dlg.show();
         ASSERT_TRUE(PumpUntil([&] { return !dlg.Busy(); }));
         ExpectFits(dlg, "timed outputs");
     }
     {
         CDlgReadyMsg logic(sims, recording);
-        ReadyMsgDialog dlg(logic, strings);
+        CDlgReadyMsgDialog dlg(logic, strings);
         dlg.show();
         ExpectFits(dlg, "standby message");
     }
@@ -357,21 +357,21 @@ TEST_P(DialogsFit, SettingsDialogs)
         AccountTable accounts = AccountTable::Defaults({"plome", "pw0", "kandrilowa", "pw1"});
         CPassword logic(link, host, accounts, 1);
         logic.OnInitDialog();
-        PasswordDialog dlg(logic, strings, nullptr);
+        CPasswordDialog dlg(logic, strings, nullptr);
         dlg.show();
         ExpectFits(dlg, "accounts");
     }
     {
         CAccess logic(link, host, DefaultAccessLevels());
         logic.OnInitDialog();
-        AccessDialog dlg(logic, strings, nullptr);
+        CAccessDialog dlg(logic, strings, nullptr);
         dlg.show();
         ExpectFits(dlg, "rights");
     }
     {
         CCommSet logic(link, host, profile, {"Hayes Modem", 5, true, "/srv/537server/", 0});
         logic.OnInitDialog();
-        CommSetDialog dlg(logic, strings, nullptr);
+        CCommSetDialog dlg(logic, strings, nullptr);
         dlg.show();
         ExpectFits(dlg, "communication settings");
     }
@@ -382,7 +382,7 @@ TEST_P(DialogsFit, SettingsDialogs)
         v.childProcess = "/opt/vigil/bin/vigil-client";
         CDutyTypeSel logic(link, host, engine, profile, v);
         logic.OnInitDialog();
-        DutyTypeSelDialog dlg(logic, strings, nullptr);
+        CDutyTypeSelDialog dlg(logic, strings, nullptr);
         dlg.show();
         ExpectFits(dlg, "attendance settings");
     }
@@ -398,7 +398,7 @@ TEST_P(DialogsFit, SettingsDialogs)
         NoDialupCall call;
         CDialup logic(link, host, strings, engine, call, nullptr, profile);
         logic.OnInitDialog();
-        DialupDialog dlg(logic, strings, nullptr);
+        CDialupDialog dlg(logic, strings, nullptr);
         dlg.show();
         Find<QPushButton>(dlg, IDC_DIAL_CONNECT)->click();
         ExpectFits(dlg, "dial-up window with a failed dial");
@@ -408,7 +408,7 @@ TEST_P(DialogsFit, SettingsDialogs)
         ExpectFits(dlg, "dial-up window after a failed call");
     }
     {
-        QtImportProgress progress(strings, nullptr);
+        ImportProgressDialog progress(strings, nullptr);
         std::atomic<bool> checked{false};
         QTimer::singleShot(0, [&] {
             // Once the label shows the count the job reached.

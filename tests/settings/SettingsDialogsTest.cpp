@@ -1,10 +1,10 @@
 // The settings dialogs and the dial-up window under the offscreen platform: their widgets from
 // the logic, input back into it, the refusals, and every way out; the modal wait.
 
-#include "server/settings/AccountDialogs.h"
-#include "server/settings/CommSetDialog.h"
-#include "server/settings/DialupDialog.h"
-#include "server/settings/DutyTypeSelDialog.h"
+#include "server/settings/CPasswordDialog.h"
+#include "server/settings/CCommSetDialog.h"
+#include "server/settings/CDialupDialog.h"
+#include "server/settings/CDutyTypeSelDialog.h"
 #include "server/settings/ImportProgressDialog.h"
 #include "server/settings/McuPollDialog.h"
 #include "server/tools/network/CMcu537Dialog.h"
@@ -148,7 +148,7 @@ private slots:
     void importProgressRunsTheJobOffTheInterfaceThread()
     {
         AppStrings strings;
-        QtImportProgress progress(strings, nullptr);
+        ImportProgressDialog progress(strings, nullptr);
         const auto ui = std::this_thread::get_id();
         std::thread::id worker;
         progress.Run(3, [&](ImportProgress& p) {
@@ -163,7 +163,7 @@ private slots:
     void importProgressStopsTheWorkerWhenTheProgramEnds()
     {
         AppStrings strings;
-        QtImportProgress progress(strings, nullptr);
+        ImportProgressDialog progress(strings, nullptr);
         QTimer::singleShot(50, [] {
             if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 QTest::keyClick(w, Qt::Key_Escape);   // not a way out while the worker runs
@@ -190,7 +190,7 @@ private slots:
         {
             CPassword logic(r.link, r.qtHost, t, 1);
             logic.OnInitDialog();
-            PasswordDialog dlg(logic, r.strings, nullptr);
+            CPasswordDialog dlg(logic, r.strings, nullptr);
             dlg.show();
             QCOMPARE(dlg.windowTitle(), QString("使用者通行密碼設定"));
             auto* account = Find<QComboBox>(dlg, IDC_ACCOUNT_COMBO);
@@ -211,7 +211,7 @@ private slots:
         {
             CPassword logic(r.link, r.qtHost, t, 2);
             logic.OnInitDialog();
-            PasswordDialog dlg(logic, r.strings, nullptr);
+            CPasswordDialog dlg(logic, r.strings, nullptr);
             dlg.show();
             QVERIFY(!Find<QComboBox>(dlg, IDC_ACCOUNT_COMBO)->isEnabled());
             QVERIFY(!Find<QComboBox>(dlg, IDC_LEVEL_COMBO)->isEnabled());
@@ -223,7 +223,7 @@ private slots:
         }
         CAccess rights(r.link, r.qtHost, DefaultAccessLevels());
         rights.OnInitDialog();
-        AccessDialog dlg(rights, r.strings, nullptr);
+        CAccessDialog dlg(rights, r.strings, nullptr);
         dlg.show();
         QCOMPARE(dlg.windowTitle(), QString("操作權限"));
         QCOMPARE(Find<QComboBox>(dlg, IDC_SETTINGS_LEVEL)->currentText(), QString("10"));
@@ -241,7 +241,7 @@ private slots:
         {
             CCommSet logic(r.link, r.qtHost, r.profile, {"Hayes Modem", 80, true, "/srv/", 0});
             logic.OnInitDialog();
-            CommSetDialog dlg(logic, r.strings, nullptr);
+            CCommSetDialog dlg(logic, r.strings, nullptr);
             dlg.show();
             QCOMPARE(dlg.windowTitle(), QString("通訊埠設定"));
             auto* modem = Find<QRadioButton>(dlg, COMM_LINK_RADIOS[COMM_CHOICE_MODEM]);
@@ -258,7 +258,7 @@ private slots:
         }
         CCommSet logic(r.link, r.qtHost, r.profile, {"", 5, false, "", COMM_CHOICE_MODEM});
         logic.OnInitDialog();
-        CommSetDialog dlg(logic, r.strings, nullptr);
+        CCommSetDialog dlg(logic, r.strings, nullptr);
         dlg.show();
         auto* modem = Find<QRadioButton>(dlg, COMM_LINK_RADIOS[COMM_CHOICE_MODEM]);
         QCOMPARE(modem->text(), QString("經由數據機"));
@@ -285,7 +285,7 @@ private slots:
         dialupfakes::Posts posts;
         CDialup logic(r.link, r.qtHost, r.strings, r.engine, call, &posts, r.profile);
         logic.OnInitDialog();
-        DialupDialog dlg(logic, r.strings, nullptr);
+        CDialupDialog dlg(logic, r.strings, nullptr);
         dlg.show();
         QCOMPARE(dlg.windowTitle(), QString("撥號至遠端進行連線"));
         QStringList labels;
@@ -354,7 +354,7 @@ private slots:
         v.childProcess = "/opt/vigil/run";
         CDutyTypeSel logic(r.link, r.qtHost, r.engine, r.profile, v);
         logic.OnInitDialog();
-        DutyTypeSelDialog dlg(logic, r.strings, nullptr);
+        CDutyTypeSelDialog dlg(logic, r.strings, nullptr);
         dlg.show();
         QCOMPARE(dlg.windowTitle(), QString("考勤紀錄分析指定"));
         auto* fifty = Find<QRadioButton>(dlg, DUTY_USERS_RADIOS[3]);

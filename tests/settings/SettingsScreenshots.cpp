@@ -8,10 +8,10 @@
 
 #include "protocol/NetworkForm.h"
 #include "server/app/ControllerNames.h"
-#include "server/settings/AccountDialogs.h"
-#include "server/settings/CommSetDialog.h"
-#include "server/settings/DialupDialog.h"
-#include "server/settings/DutyTypeSelDialog.h"
+#include "server/settings/CPasswordDialog.h"
+#include "server/settings/CCommSetDialog.h"
+#include "server/settings/CDialupDialog.h"
+#include "server/settings/CDutyTypeSelDialog.h"
 #include "server/settings/NetworkPlan.h"
 #include "server/settings/McuPollDialog.h"
 #include "server/tools/network/CMcu537Dialog.h"
@@ -125,21 +125,21 @@ int main(int argc, char** argv)
         for (const auto& [user, file] : {std::pair{1, "/account-editor-63.png"}, std::pair{2, "/account-editor-10.png"}}) {
             CPassword editor(link, host, accounts, user);
             editor.OnInitDialog();
-            PasswordDialog dialog(editor, strings, nullptr);
+            CPasswordDialog dialog(editor, strings, nullptr);
             dialog.show();
             if (!Grab(dialog, out + file)) rc = 1;
         }
         {
             CAccess rights(link, host, DefaultAccessLevels());
             rights.OnInitDialog();
-            AccessDialog dialog(rights, strings, nullptr);
+            CAccessDialog dialog(rights, strings, nullptr);
             dialog.show();
             if (!Grab(dialog, out + "/operation-rights.png")) rc = 1;
         }
         for (const auto& [modem, file] : {std::pair{"Hayes Modem", "/comm-settings-modem.png"}, std::pair{"", "/comm-settings.png"}}) {
             CCommSet comm(link, host, profile, {modem, 5, true, "/srv/537server/", 0});
             comm.OnInitDialog();
-            CommSetDialog dialog(comm, strings, nullptr);
+            CCommSetDialog dialog(comm, strings, nullptr);
             dialog.show();
             if (!Grab(dialog, out + file)) rc = 1;
         }
@@ -153,7 +153,7 @@ int main(int argc, char** argv)
             v.childProcess = "/opt/vigil/bin/vigil-client";
             CDutyTypeSel duty(link, host, engine, profile, v);
             duty.OnInitDialog();
-            DutyTypeSelDialog dialog(duty, strings, nullptr);
+            CDutyTypeSelDialog dialog(duty, strings, nullptr);
             dialog.show();
             if (!Grab(dialog, out + "/attendance-settings.png")) rc = 1;
         }
@@ -170,7 +170,7 @@ int main(int argc, char** argv)
             NoDialupCall call;
             CDialup dialup(link, host, strings, engine, call, nullptr, profile);
             dialup.OnInitDialog();
-            DialupDialog dialog(dialup, strings, nullptr);
+            CDialupDialog dialog(dialup, strings, nullptr);
             dialog.show();
             dialog.findChild<QPushButton*>(QString("id%1").arg(IDC_DIAL_CONNECT))->click();
             Settle((DIAL_FAILURE_HOLD_TICKS + 5) * DIAL_TICK_MS);

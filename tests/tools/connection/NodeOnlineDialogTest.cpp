@@ -2,7 +2,7 @@
 // over the polled nodes, then shows the tree with nothing expanded; Exit during the build
 // closes it at once and sends nothing after the request in flight; the command opens it.
 
-#include "server/tools/connection/NodeOnlineDialog.h"
+#include "server/tools/connection/CNodeOnlineDialog.h"
 
 #include "protocol/NetworkForm.h"
 #include "server/app/CommandIds.h"
@@ -66,7 +66,7 @@ TEST_F(NodeOnlineDialogFixture, OpensAtOnceAndShowsTheTreeWhenBuilt)
 {
     script.Expect("02 04 15", Reply(4, 0x03, "00 01 02 00 " + mcutest::Repeat(0, 8) + " 83 " + mcutest::Repeat(0, 6)));
     CNodeOnline logic(gate, host, snapshot, {}, strings.Get("dialog.1044.root"));
-    NodeOnlineDialog dlg(logic, strings, nullptr);
+    CNodeOnlineDialog dlg(logic, strings, nullptr);
     dlg.show();
     ASSERT_TRUE(PumpUntil([&] { return gate.Arrived() == 1; }));
     EXPECT_TRUE(dlg.isVisible());
@@ -100,7 +100,7 @@ TEST_F(NodeOnlineDialogFixture, ExitDuringTheBuildClosesAtOnce)
     script.Expect("02 01 15");
     CNodeOnline logic(gate, host, snapshot, {}, "ROOT");
     {
-        NodeOnlineDialog dlg(logic, strings, nullptr);
+        CNodeOnlineDialog dlg(logic, strings, nullptr);
         dlg.show();
         ASSERT_TRUE(PumpUntil([&] { return gate.Arrived() == 1; }));
         QTest::mouseClick(dlg.findChild<QPushButton*>("id1"), Qt::LeftButton);
@@ -151,7 +151,7 @@ TEST(NodeOnlineOnTheLine, ExitWhileARequestWaitsReturnsAtOnceAndSendsNothingMore
     snapshot.polled[1] = true;   // a 318 on line: its configuration is asked first
     CNodeOnline logic(link, host, snapshot, {}, "ROOT");
 
-    auto dlg = std::make_unique<NodeOnlineDialog>(logic, strings, nullptr);
+    auto dlg = std::make_unique<CNodeOnlineDialog>(logic, strings, nullptr);
     dlg->show();
     ASSERT_TRUE(PumpUntil([&] { return line.Stats().framesReceived >= 1; }));
     QElapsedTimer closing;

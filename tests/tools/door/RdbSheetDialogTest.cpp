@@ -2,7 +2,7 @@
 // after it, a page's read on its tab's activation, a refused leave putting the tab back, and
 // the write button running the write-back before the sheet closes.
 
-#include "server/tools/door/RdbSheetDialog.h"
+#include "server/tools/door/CRdbShellDialog.h"
 
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingDialogHost.h"
@@ -40,7 +40,7 @@ TEST(RdbSheetDialog, OneTabBeforeAReadEightAfterAndTheWriteBackOnWrite)
     platform::FakeClock clock({2024, 3, 5, 14, 30, 15, 0, 3});
     std::array<std::int32_t, 256> poll{};
     RdbWriteBack writeBack(sheet, clock, env.DataDir().string(), {}, poll);
-    RdbSheetDialog dialog(sheet, writeBack, strings, nullptr);
+    CRdbShellDialog dialog(sheet, writeBack, strings, nullptr);
     dialog.show();
     ASSERT_TRUE(PumpUntil([&] { return sheet.Created(sheet.nol) && !dialog.PageWidget(0)->Busy(); }));
     EXPECT_EQ(dialog.Tabs()->count(), 1);

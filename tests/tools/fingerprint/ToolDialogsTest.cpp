@@ -5,9 +5,9 @@
 
 #include "server/app/CMainFrame.h"
 #include "server/app/CVelmorDoc.h"
-#include "server/tools/fingerprint/Edit624AlarmDialog.h"
-#include "server/tools/fingerprint/Edit624Dialog.h"
-#include "server/tools/fingerprint/ReadyMsgDialog.h"
+#include "server/tools/fingerprint/CEdit624AlarmDialog.h"
+#include "server/tools/fingerprint/CDlgEdit624Dialog.h"
+#include "server/tools/fingerprint/CDlgReadyMsgDialog.h"
 #include "tests/support/RecordingDialogHost.h"
 #include "server/commands/DialogCommandTable.h"
 #include "protocol/CommandCodes.h"
@@ -162,7 +162,7 @@ private slots:
         auto share = std::make_unique<ShareBlock>();
         share->networkForm = NET_FORM_5XX_6XXE;
         CDlgEdit624 logic(link, host, *share, env.DataDir().string());
-        Edit624Dialog dlg(logic, strings);
+        CDlgEdit624Dialog dlg(logic, strings);
         dlg.show();
         QCOMPARE(dlg.windowTitle(), QString("編輯643E/649E參數"));
         QVERIFY(!Find<QPushButton>(&dlg, IDC_624_WRITE)->isEnabled());
@@ -196,7 +196,7 @@ private slots:
         auto share = std::make_unique<ShareBlock>();
         share->networkForm = NET_FORM_5XX_6XXE;
         CEdit624Alarm logic(link, host, *share);
-        Edit624AlarmDialog dlg(logic, strings);
+        CEdit624AlarmDialog dlg(logic, strings);
         dlg.show();   // starts the seven day reads
         QTRY_COMPARE(link.Waiting(), 1);
         auto* progress = dlg.findChild<QProgressBar*>("progress");
@@ -231,7 +231,7 @@ private slots:
         CDlgEdit624 logic(link, host, *share, env.DataDir().string());
         std::atomic<int> flagOn{0};
         std::atomic<bool> flag{false};
-        Edit624Dialog dlg(logic, strings, nullptr, [&](bool on) {
+        CDlgEdit624Dialog dlg(logic, strings, nullptr, [&](bool on) {
             flag = on;
             if (on) ++flagOn;
         });
@@ -302,7 +302,7 @@ private slots:
         auto share = std::make_unique<ShareBlock>();
         share->networkForm = NET_FORM_5XX_6XXE;
         CEdit624Alarm logic(link, host, *share);
-        Edit624AlarmDialog dlg(logic, strings);
+        CEdit624AlarmDialog dlg(logic, strings);
         dlg.show();
         QTRY_VERIFY(link.Done() && !dlg.Busy());
         auto* day = Find<QComboBox>(&dlg, IDC_ALARM_DAY);
@@ -322,7 +322,7 @@ private slots:
         RecordingDialogHost host;
         CDlgReadyMsg logic(link, host);
         logic.SetLines("\xAA\xF9\xB8\x54", "AB");
-        ReadyMsgDialog dlg(logic, strings);
+        CDlgReadyMsgDialog dlg(logic, strings);
         dlg.show();
         auto* line1 = Find<QLineEdit>(&dlg, IDC_READY_LINE1);
         QCOMPARE(line1->text(), QString("門禁"));
@@ -366,7 +366,7 @@ private slots:
         QString caption;
         QTimer::singleShot(0, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (auto* dlg = qobject_cast<Edit624Dialog*>(modal)) {
+            if (auto* dlg = qobject_cast<CDlgEdit624Dialog*>(modal)) {
                 caption = dlg->windowTitle();
                 dlg->reject();
             }
@@ -387,7 +387,7 @@ private slots:
         auto share = std::make_unique<ShareBlock>();
         share->networkForm = NET_FORM_5XX_6XXE;
         CEdit624Alarm logic(link, host, *share);
-        auto dlg = std::make_unique<Edit624AlarmDialog>(logic, strings);
+        auto dlg = std::make_unique<CEdit624AlarmDialog>(logic, strings);
         QTimer::singleShot(0, [&] {
             QTRY_COMPARE(link.Waiting(), 1);
             QCoreApplication::exit(0);

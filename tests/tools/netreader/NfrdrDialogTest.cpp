@@ -2,7 +2,7 @@
 // password, a switch that takes its look back at once and shows what the status read says,
 // and the command opening the dialog.
 
-#include "server/tools/netreader/NfrdrEditDialog.h"
+#include "server/tools/netreader/CNfrdrEditDialog.h"
 
 #include "protocol/NetworkForm.h"
 #include "server/app/CommandIds.h"
@@ -45,7 +45,7 @@ struct NfrdrDialogFixture : ::testing::Test {
     RecordingFilePicker files;
     QtDialogHost host{strings, messages, files, nullptr};
     CNfrdrEdit logic{script, host, [] { return NET_FORM_2; }};
-    NfrdrEditDialog dlg{logic, strings, nullptr};
+    CNfrdrEditDialog dlg{logic, strings, nullptr};
 
     void SetUp() override
     {

@@ -5,7 +5,7 @@
 #include "platform/Profile.h"
 #include "protocol/NetworkForm.h"
 #include "server/engine/CMcuSio.h"
-#include "server/tools/netreader/NfrdrEditDialog.h"
+#include "server/tools/netreader/CNfrdrEditDialog.h"
 #include "server/dialogs/QtDialogHost.h"
 #include "sim/SimLine.h"
 #include "sim/SimNetworkController.h"
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     bool ok = true;
     {
         CNfrdrEdit logic(link, host, [&sio] { return sio.Share()->networkForm; });
-        NfrdrEditDialog dlg(logic, strings);
+        CNfrdrEditDialog dlg(logic, strings);
         dlg.show();
         auto* node = dlg.findChild<QComboBox*>(QString("id%1").arg(nfrdr::IDC_NODE));
         ok &= PumpUntil([&] { return !dlg.Busy() && node->count() == nfrdr::NODES; }, std::chrono::seconds(60));

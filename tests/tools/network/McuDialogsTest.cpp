@@ -2,8 +2,8 @@
 // tables, requests on the runner while the user-interface thread keeps painting the bar, and
 // the I/O editor's closing that starts the scan once.
 
-#include "server/tools/network/McuDdcDialog.h"
-#include "server/tools/network/McuNodeDialog.h"
+#include "server/tools/network/CMcuDDCDialog.h"
+#include "server/tools/network/CMCUNODEDialog.h"
 
 #include "server/app/CommandIds.h"
 #include "server/commands/DialogCommandTable.h"
@@ -77,7 +77,7 @@ TEST_F(DialogFixture, NodeDialogShowsTheReadAndStepsItsBarWhileDownloading)
     CMCUNODE logic(link, host, {5, 1, 9, 3, 100}, clock, sleeper);
     script.Expect("02 09 26", Reply(9, 0x03, "21 02 0A 00 0B 0C 0D 00 00 00 00 00 00 7A F3"))
         .Expect("02 09 24", Reply(9, 0x03, "1E 2D 0C 03 02 03 1A"));
-    McuNodeDialog dlg(logic, strings, nullptr);
+    CMCUNODEDialog dlg(logic, strings, nullptr);
     dlg.show();
     auto idle = [&] { return script.Done() && !dlg.Busy() && Find<QComboBox>(dlg, IDC_318)->isEnabled(); };
     ASSERT_TRUE(PumpUntil(idle));
@@ -127,7 +127,7 @@ TEST_F(DialogFixture, IoDialogReadsAsTypedAndStartsTheScanOnceWhenClosed)
     const std::string record = "00 00 00 00 00 00 00 00 00 00 A4 6A AA F9 00 00 00 00 00 00 00 00 00 00 00 00 "
                                "00 00 00 00 00 00 00 00 40 00 00 00 00 00";
     script.Expect("04 09 22 01 00", Reply(9, 0x03, record));
-    McuDdcDialog dlg(logic, strings, nullptr);
+    CMcuDDCDialog dlg(logic, strings, nullptr);
     dlg.show();
     auto idle = [&] { return script.Done() && !dlg.Busy() && Find<QLineEdit>(dlg, IDC_POINT)->isEnabled(); };
     ASSERT_TRUE(PumpUntil(idle));
@@ -163,7 +163,7 @@ TEST_F(DialogFixture, IoDialogKeepsKeysTypedDuringAReadAndReadsTheNumberShown)
                " 00 00 00 00 00 00 00 00 40 00 00 00 00 00";
     };
     script.Expect("04 09 22 01 00", Reply(9, 0x03, record("00")));
-    McuDdcDialog dlg(logic, strings, nullptr);
+    CMcuDDCDialog dlg(logic, strings, nullptr);
     dlg.show();
     auto* point = Find<QLineEdit>(dlg, IDC_POINT);
     auto idle = [&] { return script.Done() && !dlg.Busy() && Find<QPushButton>(dlg, IDC_WRITE)->isEnabled(); };

@@ -8,11 +8,11 @@
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"
 #include "server/engine/CMcuSio.h"
-#include "server/tools/network/McuDdcDialog.h"
-#include "server/tools/network/McuNodeDialog.h"
-#include "server/tools/connection/NodeOnlineDialog.h"
-#include "server/tools/rcu/PauseRcuDialog.h"
-#include "server/tools/rcu/RcuNodeDialog.h"
+#include "server/tools/network/CMcuDDCDialog.h"
+#include "server/tools/network/CMCUNODEDialog.h"
+#include "server/tools/connection/CNodeOnlineDialog.h"
+#include "server/tools/rcu/CPauseRCUDialog.h"
+#include "server/tools/rcu/CRcuNodeDialog.h"
 #include "server/dialogs/QtDialogHost.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
@@ -102,7 +102,7 @@ int main(int argc, char** argv)
     bool ok = true;
     {
         CMCUNODE logic(link, host, list, clock, sleeper);
-        McuNodeDialog dlg(logic, strings);
+        CMCUNODEDialog dlg(logic, strings);
         dlg.show();
         ok &= PumpUntil([&] { return !dlg.Busy() && Find<QLineEdit>(dlg, 1124)->isEnabled(); }, std::chrono::seconds(60));
         ok &= Save(dlg, out + "/mcu-node-dialog.png");
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
     }
     {
         CMcuDDC logic(link, host, list, sleeper);
-        McuDdcDialog dlg(logic, strings);
+        CMcuDDCDialog dlg(logic, strings);
         dlg.show();
         ok &= PumpUntil([&] { return !dlg.Busy() && Find<QLineEdit>(dlg, 1141)->isEnabled(); }, std::chrono::seconds(60));
         auto* point = Find<QLineEdit>(dlg, 1141);
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
         mask[1] = 0x02;
         net->Memory().SetPauseMask(mask);
         CPauseRCU logic(link, host, list);
-        PauseRcuDialog dlg(logic, strings);
+        CPauseRCUDialog dlg(logic, strings);
         dlg.show();
         ok &= PumpUntil([&] { return !dlg.Busy() && logic.MaskValid(); }, std::chrono::seconds(60));
         ok &= Save(dlg, out + "/rcu-pause-dialog.png");
@@ -151,7 +151,7 @@ int main(int argc, char** argv)
         net->AttachSubNode(std::make_shared<SimRcuModule>(
             7, std::array<std::uint8_t, SIM_RCU_PARAMETERS>{7, 5, 0, 0x0F, 0, 0x05, 8, 0, 0}));
         CRcuNode logic(link, host, list);
-        RcuNodeDialog dlg(logic, strings);
+        CRcuNodeDialog dlg(logic, strings);
         dlg.show();
         Find<QComboBox>(dlg, 1351)->setCurrentIndex(6);   // RCU 007
         QTest::mouseClick(Find<QWidget>(dlg, 1138), Qt::LeftButton);
@@ -181,7 +181,7 @@ int main(int argc, char** argv)
         share.failCount[5] = 3;
         share.pollNode[9] = share.pollNode[5] = 1;
         CNodeOnline logic(link, host, NodeOnlineSnapshot::From(share), {}, strings.Get("dialog.1044.root"));
-        NodeOnlineDialog dlg(logic, strings);
+        CNodeOnlineDialog dlg(logic, strings);
         dlg.show();
         ok &= PumpUntil([&] { return dlg.Shown(); }, std::chrono::seconds(60));
         dlg.Tree()->expandAll();

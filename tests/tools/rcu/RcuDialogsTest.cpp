@@ -1,7 +1,7 @@
 // The RCU dialogs offscreen: texts from the string tables, the pause boxes' colour and clicks,
 // OK disabled after a failed read, and the commands opening them through the one dispatch.
 
-#include "server/tools/rcu/PauseRcuDialog.h"
+#include "server/tools/rcu/CPauseRCUDialog.h"
 
 #include "server/app/CommandIds.h"
 #include "server/dialogs/QtDialogHost.h"
@@ -49,7 +49,7 @@ TEST_F(RcuDialogFixture, PauseBoxesShowTheMaskInRedAndOkWritesIt)
     using namespace pausercu;
     CPauseRCU logic(script, host, {9, 1});
     script.Expect("02 09 55", Reply(9, 0x03, "00 02 " + mcutest::Repeat(0, 30)));
-    PauseRcuDialog dlg(logic, strings, nullptr);
+    CPauseRCUDialog dlg(logic, strings, nullptr);
     dlg.show();
     auto idle = [&] { return script.Done() && !dlg.Busy(); };
     ASSERT_TRUE(PumpUntil(idle));
@@ -78,7 +78,7 @@ TEST_F(RcuDialogFixture, PauseOkIsDisabledAfterAFailedRead)
     using namespace pausercu;
     CPauseRCU logic(script, host, {9, 1});
     script.Expect("02 09 55", Reply(9, 0x03, mcutest::Repeat(0, 31)));
-    PauseRcuDialog dlg(logic, strings, nullptr);
+    CPauseRCUDialog dlg(logic, strings, nullptr);
     dlg.show();
     ASSERT_TRUE(PumpUntil([&] { return script.Done() && !dlg.Busy(); }));
     EXPECT_FALSE(Find<QPushButton>(dlg, IDC_OK)->isEnabled());

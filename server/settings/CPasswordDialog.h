@@ -8,19 +8,19 @@
 #include "server/settings/CPassword.h"
 #include "server/dialogs/ToolDialog.h"
 
-class PasswordDialog final : public ToolDialog {
+class CPasswordDialog final : public ToolDialog {
     Q_OBJECT
 public:
-    PasswordDialog(CPassword& logic, const AppStrings& strings, QWidget* parent);
+    CPasswordDialog(CPassword& logic, const AppStrings& strings, QWidget* parent);
 
 private:
     CPassword& logic_;
 };
 
-class AccessDialog final : public ToolDialog {
+class CAccessDialog final : public ToolDialog {
     Q_OBJECT
 public:
-    AccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent);
+    CAccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent);
 
 private:
     CAccess& logic_;

@@ -8,11 +8,11 @@
 
 class QProgressBar;
 
-class McuNodeDialog final : public ToolDialog {
+class CMCUNODEDialog final : public ToolDialog {
     Q_OBJECT
 public:
-    McuNodeDialog(CMCUNODE& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~McuNodeDialog() override;
+    CMCUNODEDialog(CMCUNODE& logic, const AppStrings& strings, QWidget* parent = nullptr);
+    ~CMCUNODEDialog() override;
 
 private:
     CMCUNODE& logic_;

@@ -1,4 +1,4 @@
-#include "server/tools/network/McuDdcDialog.h"
+#include "server/tools/network/CMcuDDCDialog.h"
 
 #include "server/dialogs/QtBarSink.h"
 
@@ -20,7 +20,7 @@
 
 using namespace mcuddc;
 
-McuDdcDialog::McuDdcDialog(CMcuDDC& logic, const AppStrings& strings, QWidget* parent)
+CMcuDDCDialog::CMcuDDCDialog(CMcuDDC& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
     auto* layout = new QVBoxLayout(Body());
@@ -116,14 +116,14 @@ McuDdcDialog::McuDdcDialog(CMcuDDC& logic, const AppStrings& strings, QWidget* p
     QTimer::singleShot(0, this, [this] { Run([this] { logic_.OnInitDialog(); }, 1); });
 }
 
-McuDdcDialog::~McuDdcDialog()
+CMcuDDCDialog::~CMcuDDCDialog()
 {
     Runner().Shutdown();
     logic_.Progress().sink = nullptr;
     logic_.DestroyWindow();   // when it never closed through done()
 }
 
-void McuDdcDialog::Run(std::function<void()> handler, int total)
+void CMcuDDCDialog::Run(std::function<void()> handler, int total)
 {
     QWidget* focus = focusWidget();
     RunRequests(std::move(handler), total, [this, focus] {
@@ -134,7 +134,7 @@ void McuDdcDialog::Run(std::function<void()> handler, int total)
     });
 }
 
-void McuDdcDialog::done(int result)
+void CMcuDDCDialog::done(int result)
 {
     if (Busy()) {
         Runner().Cancel();

@@ -10,11 +10,11 @@
 
 class QCheckBox;
 
-class PauseRcuDialog final : public ToolDialog {
+class CPauseRCUDialog final : public ToolDialog {
     Q_OBJECT
 public:
-    PauseRcuDialog(CPauseRCU& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~PauseRcuDialog() override;
+    CPauseRCUDialog(CPauseRCU& logic, const AppStrings& strings, QWidget* parent = nullptr);
+    ~CPauseRCUDialog() override;
 
     // Whether the write after OK was acknowledged (false when none was made).
     bool Written() const { return written_; }

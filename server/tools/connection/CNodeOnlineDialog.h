@@ -11,11 +11,11 @@ class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class NodeOnlineDialog final : public ToolDialog {
+class CNodeOnlineDialog final : public ToolDialog {
     Q_OBJECT
 public:
-    NodeOnlineDialog(CNodeOnline& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~NodeOnlineDialog() override;
+    CNodeOnlineDialog(CNodeOnline& logic, const AppStrings& strings, QWidget* parent = nullptr);
+    ~CNodeOnlineDialog() override;
 
     // The tree is shown (the build ended).
     bool Shown() const { return shown_; }

@@ -1,4 +1,4 @@
-#include "server/settings/AccountDialogs.h"
+#include "server/settings/CPasswordDialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,7 +24,7 @@ std::pair<QPushButton*, QPushButton*> AddButtons(QVBoxLayout* layout, QPushButto
 
 } // namespace
 
-PasswordDialog::PasswordDialog(CPassword& logic, const AppStrings& strings, QWidget* parent)
+CPasswordDialog::CPasswordDialog(CPassword& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
     auto* layout = new QVBoxLayout(Body());
@@ -49,7 +49,7 @@ PasswordDialog::PasswordDialog(CPassword& logic, const AppStrings& strings, QWid
                                    Named(new QPushButton(DialogText(2), Body()), 2));
 
     connect(account, &QComboBox::activated, this, [this] { Handle([this] { logic_.OnSelchangeAccount(); }); });
-    connect(cancel, &QPushButton::clicked, this, &PasswordDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &CPasswordDialog::reject);
     connect(ok, &QPushButton::clicked, this, [this] {
         bool close = false;
         Handle([&] { close = logic_.OnOK(); });
@@ -58,7 +58,7 @@ PasswordDialog::PasswordDialog(CPassword& logic, const AppStrings& strings, QWid
     PushControls();
 }
 
-AccessDialog::AccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent)
+CAccessDialog::CAccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
     auto* layout = new QVBoxLayout(Body());
@@ -72,7 +72,7 @@ AccessDialog::AccessDialog(CAccess& logic, const AppStrings& strings, QWidget* p
     layout->addLayout(grid);
     auto [ok, cancel] = AddButtons(layout, Named(new QPushButton(DialogText(1), Body()), 1),
                                    Named(new QPushButton(DialogText(2), Body()), 2));
-    connect(cancel, &QPushButton::clicked, this, &AccessDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &CAccessDialog::reject);
     connect(ok, &QPushButton::clicked, this, [this] {
         Handle([this] { logic_.OnOK(); });
         accept();
@@ -82,12 +82,12 @@ AccessDialog::AccessDialog(CAccess& logic, const AppStrings& strings, QWidget* p
 
 bool RunPasswordDialog(CPassword& logic, const AppStrings& strings, QWidget* parent)
 {
-    PasswordDialog dialog(logic, strings, parent);
+    CPasswordDialog dialog(logic, strings, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 
 bool RunAccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent)
 {
-    AccessDialog dialog(logic, strings, parent);
+    CAccessDialog dialog(logic, strings, parent);
     return dialog.exec() == QDialog::Accepted;
 }

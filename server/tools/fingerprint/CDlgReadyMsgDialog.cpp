@@ -1,4 +1,4 @@
-#include "server/tools/fingerprint/ReadyMsgDialog.h"
+#include "server/tools/fingerprint/CDlgReadyMsgDialog.h"
 
 #include "platform/Cp950.h"
 
@@ -22,7 +22,7 @@ public:
 
 } // namespace
 
-ReadyMsgDialog::ReadyMsgDialog(CDlgReadyMsg& logic, const AppStrings& strings, QWidget* parent)
+CDlgReadyMsgDialog::CDlgReadyMsgDialog(CDlgReadyMsg& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
     auto* top = new QVBoxLayout(Body());

@@ -1,4 +1,4 @@
-#include "server/tools/fingerprint/Edit624Dialog.h"
+#include "server/tools/fingerprint/CDlgEdit624Dialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -36,9 +36,9 @@ int LabelControl(int edit)
 
 } // namespace
 
-void Edit624Dialog::LiveProgress::Status(const std::string& text)
+void CDlgEdit624Dialog::LiveProgress::Status(const std::string& text)
 {
-    QPointer<Edit624Dialog> d = &dlg_;
+    QPointer<CDlgEdit624Dialog> d = &dlg_;
     QMetaObject::invokeMethod(
         &dlg_,
         [d, t = QString::fromStdString(text)] {
@@ -47,9 +47,9 @@ void Edit624Dialog::LiveProgress::Status(const std::string& text)
         Qt::QueuedConnection);
 }
 
-void Edit624Dialog::LiveProgress::Progress(int done, int total)
+void CDlgEdit624Dialog::LiveProgress::Progress(int done, int total)
 {
-    QPointer<Edit624Dialog> d = &dlg_;
+    QPointer<CDlgEdit624Dialog> d = &dlg_;
     QMetaObject::invokeMethod(
         &dlg_,
         [d, done, total] {
@@ -60,13 +60,13 @@ void Edit624Dialog::LiveProgress::Progress(int done, int total)
         Qt::QueuedConnection);
 }
 
-Edit624Dialog::~Edit624Dialog()
+CDlgEdit624Dialog::~CDlgEdit624Dialog()
 {
     Runner().Shutdown();   // no transfer reaches live_ once it is gone
     logic_.SetTemplateServices({}, nullptr);
 }
 
-Edit624Dialog::Edit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWidget* parent,
+CDlgEdit624Dialog::CDlgEdit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWidget* parent,
                              MailboxesOnlyGuard::Switch mailboxesOnly)
     : ToolDialog(logic, strings, parent), logic_(logic), live_(*this)
 {

@@ -1,4 +1,4 @@
-#include "server/settings/DialupDialog.h"
+#include "server/settings/CDialupDialog.h"
 
 #include "server/settings/CDialup.h"
 #include "server/dialogs/RequestLink.h"
@@ -15,7 +15,7 @@
 
 #include <memory>
 
-DialupDialog::DialupDialog(CDialup& logic, const AppStrings& strings, QWidget* parent)
+CDialupDialog::CDialupDialog(CDialup& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
     setModal(false);
@@ -57,7 +57,7 @@ DialupDialog::DialupDialog(CDialup& logic, const AppStrings& strings, QWidget* p
     layout->addLayout(buttons);
 
     connect(connectButton, &QPushButton::clicked, this, [this] { Run([this] { logic_.OnOK(); }); });
-    connect(disconnect, &QPushButton::clicked, this, &DialupDialog::reject);
+    connect(disconnect, &QPushButton::clicked, this, &CDialupDialog::reject);
     connect(add, &QPushButton::clicked, this, [this] { Run([this] { logic_.OnAddDestination(); }); });
     connect(destination_, &QComboBox::activated, this, [this] { Run([this] { logic_.OnSelectDestination(); }); });
     // A typed name that names an entry is selected by the combo itself (activated above).
@@ -69,25 +69,25 @@ DialupDialog::DialupDialog(CDialup& logic, const AppStrings& strings, QWidget* p
 
     timer_ = new QTimer(this);
     timer_->setInterval(DIAL_TICK_MS);
-    connect(timer_, &QTimer::timeout, this, &DialupDialog::Tick);
+    connect(timer_, &QTimer::timeout, this, &CDialupDialog::Tick);
     timer_->start();
     PushControls();
     PushDestination();
 }
 
-void DialupDialog::reject()
+void CDialupDialog::reject()
 {
     Run([this] { logic_.OnCancel(); });
 }
 
-void DialupDialog::Tick()
+void CDialupDialog::Tick()
 {
     if (inHandler_) return;
     logic_.OnTimer();
     PushStatus();
 }
 
-void DialupDialog::Run(const std::function<void()>& handler)
+void CDialupDialog::Run(const std::function<void()>& handler)
 {
     if (inHandler_) return;
     inHandler_ = true;
@@ -99,7 +99,7 @@ void DialupDialog::Run(const std::function<void()>& handler)
     inHandler_ = false;
 }
 
-void DialupDialog::PullDestination()
+void CDialupDialog::PullDestination()
 {
     DialogControls& c = logic_.Controls();
     const QString text = destination_->currentText();
@@ -109,7 +109,7 @@ void DialupDialog::PullDestination()
     c.SetValue(IDC_DIAL_DESTINATION, i >= 0 && destination_->itemText(i) == text ? i : -1);
 }
 
-void DialupDialog::PushDestination()
+void CDialupDialog::PushDestination()
 {
     // Its entries and selection are pushed with the other controls; the typed text is its own.
     const DialogControls& c = logic_.Controls();
@@ -117,7 +117,7 @@ void DialupDialog::PushDestination()
     destination_->setEditText(QString::fromStdString(c.Text(IDC_DIAL_DESTINATION)));
 }
 
-void DialupDialog::PushStatus()
+void CDialupDialog::PushStatus()
 {
     if (auto* status = qobject_cast<QLabel*>(Control(IDC_DIAL_STATUS)))
         status->setText(QString::fromStdString(logic_.Controls().Text(IDC_DIAL_STATUS)));
@@ -146,7 +146,7 @@ QWidget* OpenDialupWindow(const DialogCommandContext& c)
 {
     auto parts = std::make_unique<DialupParts>(c);
     parts->logic.OnInitDialog();
-    auto* dialog = new DialupDialog(parts->logic, c.strings, c.frame);
+    auto* dialog = new CDialupDialog(parts->logic, c.strings, c.frame);
     parts.release()->setParent(dialog);
     dialog->show();
     return dialog;

@@ -1,4 +1,4 @@
-#include "server/tools/rcu/PauseRcuDialog.h"
+#include "server/tools/rcu/CPauseRCUDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +12,7 @@
 
 using namespace pausercu;
 
-PauseRcuDialog::PauseRcuDialog(CPauseRCU& logic, const AppStrings& strings, QWidget* parent)
+CPauseRCUDialog::CPauseRCUDialog(CPauseRCU& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
     auto* layout = new QVBoxLayout(Body());
@@ -58,12 +58,12 @@ PauseRcuDialog::PauseRcuDialog(CPauseRCU& logic, const AppStrings& strings, QWid
     QTimer::singleShot(0, this, [this] { RunRequests([this] { logic_.OnInitDialog(); }, 1, [this] { ShowBoxes(); }); });
 }
 
-PauseRcuDialog::~PauseRcuDialog()
+CPauseRCUDialog::~CPauseRCUDialog()
 {
     Runner().Shutdown();
 }
 
-void PauseRcuDialog::ShowBoxes()
+void CPauseRCUDialog::ShowBoxes()
 {
     for (int k = 0; k < BOXES; ++k) {
         QCheckBox* box = boxes_[static_cast<std::size_t>(k)];
@@ -75,7 +75,7 @@ void PauseRcuDialog::ShowBoxes()
     }
 }
 
-void PauseRcuDialog::Write()
+void CPauseRCUDialog::Write()
 {
     const auto node = logic_.Chosen318();
     if (!node || !logic_.MaskValid()) return;

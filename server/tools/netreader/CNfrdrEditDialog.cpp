@@ -1,4 +1,4 @@
-#include "server/tools/netreader/NfrdrEditDialog.h"
+#include "server/tools/netreader/CNfrdrEditDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +15,7 @@
 
 using namespace nfrdr;
 
-NfrdrEditDialog::NfrdrEditDialog(CNfrdrEdit& logic, const AppStrings& strings, QWidget* parent)
+CNfrdrEditDialog::CNfrdrEditDialog(CNfrdrEdit& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
     auto* layout = new QVBoxLayout(Body());
@@ -91,12 +91,12 @@ NfrdrEditDialog::NfrdrEditDialog(CNfrdrEdit& logic, const AppStrings& strings, Q
     QTimer::singleShot(0, this, [this] { RunRequests([this] { logic_.OnInitDialog(); }, 1); });
 }
 
-NfrdrEditDialog::~NfrdrEditDialog()
+CNfrdrEditDialog::~CNfrdrEditDialog()
 {
     Runner().Shutdown();
 }
 
-void NfrdrEditDialog::Switch(int control)
+void CNfrdrEditDialog::Switch(int control)
 {
     if (control == IDC_DOOR_SWITCH) logic_.OnDoor();
     else if (control == IDC_OUTPUT_SWITCH) logic_.OnOutput();

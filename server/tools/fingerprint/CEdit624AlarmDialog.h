@@ -5,10 +5,10 @@
 #include "server/tools/fingerprint/CEdit624Alarm.h"
 #include "server/dialogs/ToolDialog.h"
 
-class Edit624AlarmDialog final : public ToolDialog {
+class CEdit624AlarmDialog final : public ToolDialog {
     Q_OBJECT
 public:
-    Edit624AlarmDialog(CEdit624Alarm& logic, const AppStrings& strings, QWidget* parent = nullptr);
+    CEdit624AlarmDialog(CEdit624Alarm& logic, const AppStrings& strings, QWidget* parent = nullptr);
     // Starts the reading (the program does it when the dialog shows; tests call it).
     void StartReading();
 

@@ -1,4 +1,4 @@
-#include "server/tools/door/RdbSheetDialog.h"
+#include "server/tools/door/CRdbShellDialog.h"
 
 #include "server/dialogs/KeepOnScreen.h"
 #include "server/dialogs/ToolStrings.h"
@@ -226,7 +226,7 @@ void RdbPageWidget::Run(std::function<void()> handler, int total, std::function<
     });
 }
 
-RdbSheetDialog::RdbSheetDialog(CRdbShell& sheet, RdbWriteBack& writeBack, const AppStrings& strings, QWidget* parent)
+CRdbShellDialog::CRdbShellDialog(CRdbShell& sheet, RdbWriteBack& writeBack, const AppStrings& strings, QWidget* parent)
     : ToolDialog(sheet, strings, parent), sheet_(sheet), writeBack_(writeBack), strings_(strings)
 {
     auto* layout = new QVBoxLayout(Body());
@@ -259,7 +259,7 @@ RdbSheetDialog::RdbSheetDialog(CRdbShell& sheet, RdbWriteBack& writeBack, const 
     pages_[0]->Run([this] { sheet_.OnInitDialog(); }, 1);
 }
 
-void RdbSheetDialog::SyncTabs()
+void CRdbShellDialog::SyncTabs()
 {
     QSignalBlocker block(tabs_);
     const bool adding = static_cast<std::size_t>(tabs_->count()) < sheet_.PageCount();
@@ -275,7 +275,7 @@ void RdbSheetDialog::SyncTabs()
     placeOnGrowth_ |= adding && isVisible();
 }
 
-void RdbSheetDialog::resizeEvent(QResizeEvent* e)
+void CRdbShellDialog::resizeEvent(QResizeEvent* e)
 {
     ToolDialog::resizeEvent(e);
     const bool grew = e->size().width() > e->oldSize().width() || e->size().height() > e->oldSize().height();
@@ -285,7 +285,7 @@ void RdbSheetDialog::resizeEvent(QResizeEvent* e)
     }
 }
 
-void RdbSheetDialog::OnTabChanged(int index)
+void CRdbShellDialog::OnTabChanged(int index)
 {
     const std::size_t old = sheet_.ActivePage();
     if (index < 0 || static_cast<std::size_t>(index) == old) return;
@@ -303,7 +303,7 @@ void RdbSheetDialog::OnTabChanged(int index)
     pages_[to]->Run([this, to] { sheet_.ActivatePage(to); }, PAGE_READ_MAX);
 }
 
-void RdbSheetDialog::OnWriteClicked()
+void CRdbShellDialog::OnWriteClicked()
 {
     RdbPageWidget* shown = pages_[sheet_.ActivePage()];
     if (Busy() || shown->Busy()) return;

@@ -35,10 +35,10 @@ private:
     std::vector<QSlider*> sliders_;
 };
 
-class RdbSheetDialog final : public ToolDialog {
+class CRdbShellDialog final : public ToolDialog {
     Q_OBJECT
 public:
-    RdbSheetDialog(CRdbShell& sheet, RdbWriteBack& writeBack, const AppStrings& strings, QWidget* parent);
+    CRdbShellDialog(CRdbShell& sheet, RdbWriteBack& writeBack, const AppStrings& strings, QWidget* parent);
     QTabWidget* Tabs() const { return tabs_; }
     RdbPageWidget* PageWidget(std::size_t index) const { return pages_[index]; }
 

@@ -7,10 +7,10 @@
 #include "server/settings/CCommSet.h"
 #include "server/dialogs/ToolDialog.h"
 
-class CommSetDialog final : public ToolDialog {
+class CCommSetDialog final : public ToolDialog {
     Q_OBJECT
 public:
-    CommSetDialog(CCommSet& logic, const AppStrings& strings, QWidget* parent);
+    CCommSetDialog(CCommSet& logic, const AppStrings& strings, QWidget* parent);
 
 private:
     CCommSet& logic_;

@@ -6,11 +6,11 @@
 #include "server/tools/rcu/CRcuNode.h"
 #include "server/dialogs/ToolDialog.h"
 
-class RcuNodeDialog final : public ToolDialog {
+class CRcuNodeDialog final : public ToolDialog {
     Q_OBJECT
 public:
-    RcuNodeDialog(CRcuNode& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~RcuNodeDialog() override;
+    CRcuNodeDialog(CRcuNode& logic, const AppStrings& strings, QWidget* parent = nullptr);
+    ~CRcuNodeDialog() override;
 
 private:
     void Run(std::function<void()> handler);

@@ -15,10 +15,10 @@
 class QComboBox;
 class QTimer;
 
-class DialupDialog final : public ToolDialog {
+class CDialupDialog final : public ToolDialog {
     Q_OBJECT
 public:
-    DialupDialog(CDialup& logic, const AppStrings& strings, QWidget* parent);
+    CDialupDialog(CDialup& logic, const AppStrings& strings, QWidget* parent);
     // Disconnect.
     void reject() override;
     // One tick of the timer, as the timer runs it.

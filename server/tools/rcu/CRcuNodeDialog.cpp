@@ -1,4 +1,4 @@
-#include "server/tools/rcu/RcuNodeDialog.h"
+#include "server/tools/rcu/CRcuNodeDialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,7 +11,7 @@
 
 using namespace rcunode;
 
-RcuNodeDialog::RcuNodeDialog(CRcuNode& logic, const AppStrings& strings, QWidget* parent)
+CRcuNodeDialog::CRcuNodeDialog(CRcuNode& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
     auto* layout = new QVBoxLayout(Body());
@@ -71,12 +71,12 @@ RcuNodeDialog::RcuNodeDialog(CRcuNode& logic, const AppStrings& strings, QWidget
     PushControls();
 }
 
-RcuNodeDialog::~RcuNodeDialog()
+CRcuNodeDialog::~CRcuNodeDialog()
 {
     Runner().Shutdown();
 }
 
-void RcuNodeDialog::Run(std::function<void()> handler)
+void CRcuNodeDialog::Run(std::function<void()> handler)
 {
     RunRequests(std::move(handler), 1, [this] {
         if (logic_.CloseRequested()) reject();

@@ -1,4 +1,4 @@
-#include "server/settings/CommSetDialog.h"
+#include "server/settings/CCommSetDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-CommSetDialog::CommSetDialog(CCommSet& logic, const AppStrings& strings, QWidget* parent)
+CCommSetDialog::CCommSetDialog(CCommSet& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
     auto* layout = new QVBoxLayout(Body());
@@ -66,7 +66,7 @@ CommSetDialog::CommSetDialog(CCommSet& logic, const AppStrings& strings, QWidget
     // Connected after the slider took its start, so only the operator's moves arrive.
     connect(slider, &QSlider::valueChanged, this, [this](int v) { Handle([this, v] { logic_.OnHScroll(v); }); });
     connect(folderButton, &QPushButton::clicked, this, [this] { Handle([this] { logic_.OnServerFolder(); }); });
-    connect(cancel, &QPushButton::clicked, this, &CommSetDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &CCommSetDialog::reject);
     connect(ok, &QPushButton::clicked, this, [this] {
         Handle([this] { logic_.OnOK(); });
         accept();
@@ -76,6 +76,6 @@ CommSetDialog::CommSetDialog(CCommSet& logic, const AppStrings& strings, QWidget
 
 bool RunCommSetDialog(CCommSet& logic, const AppStrings& strings, QWidget* parent)
 {
-    CommSetDialog dialog(logic, strings, parent);
+    CCommSetDialog dialog(logic, strings, parent);
     return dialog.exec() == QDialog::Accepted;
 }

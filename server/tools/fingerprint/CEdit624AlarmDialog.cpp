@@ -1,4 +1,4 @@
-#include "server/tools/fingerprint/Edit624AlarmDialog.h"
+#include "server/tools/fingerprint/CEdit624AlarmDialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -10,7 +10,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-Edit624AlarmDialog::Edit624AlarmDialog(CEdit624Alarm& logic, const AppStrings& strings, QWidget* parent)
+CEdit624AlarmDialog::CEdit624AlarmDialog(CEdit624Alarm& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
     auto* top = new QVBoxLayout(Body());
@@ -59,14 +59,14 @@ Edit624AlarmDialog::Edit624AlarmDialog(CEdit624Alarm& logic, const AppStrings& s
     PushControls();
 }
 
-void Edit624AlarmDialog::StartReading()
+void CEdit624AlarmDialog::StartReading()
 {
     if (started_) return;
     started_ = true;
     RunRequests([this] { logic_.ReadDays(); }, static_cast<int>(ALARM_DAYS), [this] { logic_.ShowDay(); PushControls(); });
 }
 
-void Edit624AlarmDialog::showEvent(QShowEvent* e)
+void CEdit624AlarmDialog::showEvent(QShowEvent* e)
 {
     ToolDialog::showEvent(e);
     StartReading();

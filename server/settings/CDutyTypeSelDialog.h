@@ -9,10 +9,10 @@
 
 class QPushButton;
 
-class DutyTypeSelDialog final : public ToolDialog {
+class CDutyTypeSelDialog final : public ToolDialog {
     Q_OBJECT
 public:
-    DutyTypeSelDialog(CDutyTypeSel& logic, const AppStrings& strings, QWidget* parent);
+    CDutyTypeSelDialog(CDutyTypeSel& logic, const AppStrings& strings, QWidget* parent);
 
 private:
     void Captions();

@@ -5,24 +5,24 @@
 #include "server/tools/fingerprint/CDlgEdit624.h"
 #include "server/dialogs/ToolDialog.h"
 
-class Edit624Dialog final : public ToolDialog {
+class CDlgEdit624Dialog final : public ToolDialog {
     Q_OBJECT
 public:
     // `mailboxesOnly`: the engine's flag for the template transfers.
-    Edit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWidget* parent = nullptr,
+    CDlgEdit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWidget* parent = nullptr,
                   MailboxesOnlyGuard::Switch mailboxesOnly = {});
-    ~Edit624Dialog() override;
+    ~CDlgEdit624Dialog() override;
 
 private:
     // The transfers' status line and bar, posted from the worker to this thread.
     class LiveProgress final : public TemplateProgress {
     public:
-        explicit LiveProgress(Edit624Dialog& d) : dlg_(d) {}
+        explicit LiveProgress(CDlgEdit624Dialog& d) : dlg_(d) {}
         void Status(const std::string& text) override;
         void Progress(int done, int total) override;
 
     private:
-        Edit624Dialog& dlg_;
+        CDlgEdit624Dialog& dlg_;
     };
     CDlgEdit624& logic_;
     LiveProgress live_;

@@ -4,10 +4,10 @@
 #include "server/tools/fingerprint/CDlgReadyMsg.h"
 #include "server/dialogs/ToolDialog.h"
 
-class ReadyMsgDialog final : public ToolDialog {
+class CDlgReadyMsgDialog final : public ToolDialog {
     Q_OBJECT
 public:
-    ReadyMsgDialog(CDlgReadyMsg& logic, const AppStrings& strings, QWidget* parent = nullptr);
+    CDlgReadyMsgDialog(CDlgReadyMsg& logic, const AppStrings& strings, QWidget* parent = nullptr);
 
 private:
     CDlgReadyMsg& logic_;

@@ -1,4 +1,4 @@
-#include "server/tools/network/McuNodeDialog.h"
+#include "server/tools/network/CMCUNODEDialog.h"
 
 #include "server/dialogs/QtBarSink.h"
 
@@ -15,7 +15,7 @@
 
 using namespace mcunode;
 
-McuNodeDialog::McuNodeDialog(CMCUNODE& logic, const AppStrings& strings, QWidget* parent)
+CMCUNODEDialog::CMCUNODEDialog(CMCUNODE& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
     auto* layout = new QVBoxLayout(Body());
@@ -103,7 +103,7 @@ McuNodeDialog::McuNodeDialog(CMCUNODE& logic, const AppStrings& strings, QWidget
     QTimer::singleShot(0, this, [this] { RunRequests([this] { logic_.OnInitDialog(); }, 2); });
 }
 
-McuNodeDialog::~McuNodeDialog()
+CMCUNODEDialog::~CMCUNODEDialog()
 {
     Runner().Shutdown();
     logic_.Progress().sink = nullptr;

@@ -1,4 +1,4 @@
-#include "server/tools/connection/NodeOnlineDialog.h"
+#include "server/tools/connection/CNodeOnlineDialog.h"
 
 #include "server/dialogs/QtBarSink.h"
 
@@ -100,7 +100,7 @@ QIcon NodeIcon(int image)
 
 } // namespace
 
-NodeOnlineDialog::NodeOnlineDialog(CNodeOnline& logic, const AppStrings& strings, QWidget* parent)
+CNodeOnlineDialog::CNodeOnlineDialog(CNodeOnline& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
     auto* layout = new QVBoxLayout(Body());
@@ -118,7 +118,7 @@ NodeOnlineDialog::NodeOnlineDialog(CNodeOnline& logic, const AppStrings& strings
     layout->addLayout(buttons);
     buttons->addStretch(1);
     auto* exit = Named(new QPushButton(QIcon(ExitPicture()), DialogText(IDC_EXIT), Body()), IDC_EXIT);
-    connect(exit, &QPushButton::clicked, this, &NodeOnlineDialog::reject);
+    connect(exit, &QPushButton::clicked, this, &CNodeOnlineDialog::reject);
     buttons->addWidget(exit);
 
     logic_.Progress().sink = PostToBar(bar_);
@@ -130,14 +130,14 @@ NodeOnlineDialog::NodeOnlineDialog(CNodeOnline& logic, const AppStrings& strings
     });
 }
 
-NodeOnlineDialog::~NodeOnlineDialog()
+CNodeOnlineDialog::~CNodeOnlineDialog()
 {
     logic_.Cancel();
     Runner().Shutdown();
     logic_.Progress().sink = nullptr;
 }
 
-void NodeOnlineDialog::reject()
+void CNodeOnlineDialog::reject()
 {
     // The build stops; the dialog's end gives its request in flight up and joins the worker.
     logic_.Cancel();
@@ -145,7 +145,7 @@ void NodeOnlineDialog::reject()
     QDialog::reject();
 }
 
-void NodeOnlineDialog::AddItems(QTreeWidgetItem* parent, const NodeTreeItem& item)
+void CNodeOnlineDialog::AddItems(QTreeWidgetItem* parent, const NodeTreeItem& item)
 {
     for (const NodeTreeItem& child : item.children) {
         auto* w = new QTreeWidgetItem(parent, {QString::fromStdString(child.text)});
@@ -154,7 +154,7 @@ void NodeOnlineDialog::AddItems(QTreeWidgetItem* parent, const NodeTreeItem& ite
     }
 }
 
-void NodeOnlineDialog::ShowTree()
+void CNodeOnlineDialog::ShowTree()
 {
     bar_->hide();
     if (!logic_.Built()) return;

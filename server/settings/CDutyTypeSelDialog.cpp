@@ -1,4 +1,4 @@
-#include "server/settings/DutyTypeSelDialog.h"
+#include "server/settings/CDutyTypeSelDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -12,7 +12,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-DutyTypeSelDialog::DutyTypeSelDialog(CDutyTypeSel& logic, const AppStrings& strings, QWidget* parent)
+CDutyTypeSelDialog::CDutyTypeSelDialog(CDutyTypeSel& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
     auto* layout = new QVBoxLayout(Body());
@@ -76,7 +76,7 @@ DutyTypeSelDialog::DutyTypeSelDialog(CDutyTypeSel& logic, const AppStrings& stri
         Handle([this] { logic_.OnChildProgram(); });
         Captions();
     });
-    connect(cancel, &QPushButton::clicked, this, &DutyTypeSelDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &CDutyTypeSelDialog::reject);
     connect(ok, &QPushButton::clicked, this, [this] {
         Handle([this] { logic_.OnOK(); });
         accept();
@@ -85,7 +85,7 @@ DutyTypeSelDialog::DutyTypeSelDialog(CDutyTypeSel& logic, const AppStrings& stri
     Captions();
 }
 
-void DutyTypeSelDialog::Captions()
+void CDutyTypeSelDialog::Captions()
 {
     backupFolder_->setText(QString::fromStdString(logic_.Result().backupFolder));
     childProgram_->setText(QString::fromStdString(logic_.Result().childProcess));
@@ -93,6 +93,6 @@ void DutyTypeSelDialog::Captions()
 
 bool RunDutyTypeSelDialog(CDutyTypeSel& logic, const AppStrings& strings, QWidget* parent)
 {
-    DutyTypeSelDialog dialog(logic, strings, parent);
+    CDutyTypeSelDialog dialog(logic, strings, parent);
     return dialog.exec() == QDialog::Accepted;
 }

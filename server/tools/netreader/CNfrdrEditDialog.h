@@ -8,11 +8,11 @@
 #include "server/tools/netreader/CNfrdrEdit.h"
 #include "server/dialogs/ToolDialog.h"
 
-class NfrdrEditDialog final : public ToolDialog {
+class CNfrdrEditDialog final : public ToolDialog {
     Q_OBJECT
 public:
-    NfrdrEditDialog(CNfrdrEdit& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~NfrdrEditDialog() override;
+    CNfrdrEditDialog(CNfrdrEdit& logic, const AppStrings& strings, QWidget* parent = nullptr);
+    ~CNfrdrEditDialog() override;
 
 private:
     // On the runner: the handler of switch `control`.

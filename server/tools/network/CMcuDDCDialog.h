@@ -10,11 +10,11 @@
 class QProgressBar;
 class QSpinBox;
 
-class McuDdcDialog final : public ToolDialog {
+class CMcuDDCDialog final : public ToolDialog {
     Q_OBJECT
 public:
-    McuDdcDialog(CMcuDDC& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~McuDdcDialog() override;
+    CMcuDDCDialog(CMcuDDC& logic, const AppStrings& strings, QWidget* parent = nullptr);
+    ~CMcuDDCDialog() override;
 
     void done(int result) override;
 
