@@ -10,6 +10,7 @@
 #include "server/engine/ShareBlock.h"
 #include "server/road/LinkSleeper.h"
 #include "server/settings/AccountCommands.h"
+#include "server/settings/CAccessDialog.h"
 #include "server/settings/CPasswordDialog.h"
 #include "server/settings/CCommSetDialog.h"
 #include "server/settings/CommSettings.h"

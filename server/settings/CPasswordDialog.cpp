@@ -8,22 +8,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// OK and Cancel under `layout`.
-std::pair<QPushButton*, QPushButton*> AddButtons(QVBoxLayout* layout, QPushButton* ok, QPushButton* cancel)
-{
-    auto* buttons = new QHBoxLayout;
-    ok->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    return {ok, cancel};
-}
-
-} // namespace
-
 CPasswordDialog::CPasswordDialog(CPassword& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
@@ -45,8 +29,14 @@ CPasswordDialog::CPasswordDialog(CPassword& logic, const AppStrings& strings, QW
     grid->addWidget(new QLabel(DialogText(1346), Body()), 3, 0);
     grid->addWidget(password, 3, 1);
     layout->addLayout(grid);
-    auto [ok, cancel] = AddButtons(layout, Named(new QPushButton(DialogText(1), Body()), 1),
-                                   Named(new QPushButton(DialogText(2), Body()), 2));
+    auto* buttons = new QHBoxLayout;
+    auto* ok = Named(new QPushButton(DialogText(1), Body()), 1);
+    auto* cancel = Named(new QPushButton(DialogText(2), Body()), 2);
+    ok->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
 
     connect(account, &QComboBox::activated, this, [this] { Handle([this] { logic_.OnSelchangeAccount(); }); });
     connect(cancel, &QPushButton::clicked, this, &CPasswordDialog::reject);
@@ -58,36 +48,8 @@ CPasswordDialog::CPasswordDialog(CPassword& logic, const AppStrings& strings, QW
     PushControls();
 }
 
-CAccessDialog::CAccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent)
-    : ToolDialog(logic, strings, parent), logic_(logic)
-{
-    auto* layout = new QVBoxLayout(Body());
-    auto* grid = new QGridLayout;
-    int row = 0;
-    for (int id : {IDC_CONNECTION_VIEW_LEVEL, IDC_SETTINGS_LEVEL, IDC_RIGHTS_LEVEL}) {
-        grid->addWidget(new QLabel(DialogText(id), Body()), row, 0);
-        grid->addWidget(Named(new QComboBox(Body()), id), row, 1);
-        ++row;
-    }
-    layout->addLayout(grid);
-    auto [ok, cancel] = AddButtons(layout, Named(new QPushButton(DialogText(1), Body()), 1),
-                                   Named(new QPushButton(DialogText(2), Body()), 2));
-    connect(cancel, &QPushButton::clicked, this, &CAccessDialog::reject);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        Handle([this] { logic_.OnOK(); });
-        accept();
-    });
-    PushControls();
-}
-
 bool RunPasswordDialog(CPassword& logic, const AppStrings& strings, QWidget* parent)
 {
     CPasswordDialog dialog(logic, strings, parent);
-    return dialog.exec() == QDialog::Accepted;
-}
-
-bool RunAccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent)
-{
-    CAccessDialog dialog(logic, strings, parent);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -9,6 +9,7 @@
 #include "server/app/CAboutDlg.h"
 #include "server/app/ControllerNames.h"
 #include "server/app/login/CLoginDialog.h"
+#include "server/settings/CAccessDialog.h"
 #include "server/settings/CPasswordDialog.h"
 #include "server/settings/CCommSetDialog.h"
 #include "server/settings/CDialupDialog.h"

@@ -1,6 +1,7 @@
 // The settings dialogs and the dial-up window under the offscreen platform: their widgets from
 // the logic, input back into it, the refusals, and every way out; the modal wait.
 
+#include "server/settings/CAccessDialog.h"
 #include "server/settings/CPasswordDialog.h"
 #include "server/settings/CCommSetDialog.h"
 #include "server/settings/CDialupDialog.h"

@@ -8,6 +8,7 @@
 
 #include "protocol/NetworkForm.h"
 #include "server/app/ControllerNames.h"
+#include "server/settings/CAccessDialog.h"
 #include "server/settings/CPasswordDialog.h"
 #include "server/settings/CCommSetDialog.h"
 #include "server/settings/CDialupDialog.h"

@@ -1,0 +1,42 @@
+#include "server/settings/CAccessDialog.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CAccessDialog::CAccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent)
+    : ToolDialog(logic, strings, parent), logic_(logic)
+{
+    auto* layout = new QVBoxLayout(Body());
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (int id : {IDC_CONNECTION_VIEW_LEVEL, IDC_SETTINGS_LEVEL, IDC_RIGHTS_LEVEL}) {
+        grid->addWidget(new QLabel(DialogText(id), Body()), row, 0);
+        grid->addWidget(Named(new QComboBox(Body()), id), row, 1);
+        ++row;
+    }
+    layout->addLayout(grid);
+    auto* buttons = new QHBoxLayout;
+    auto* ok = Named(new QPushButton(DialogText(1), Body()), 1);
+    auto* cancel = Named(new QPushButton(DialogText(2), Body()), 2);
+    ok->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &CAccessDialog::reject);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        Handle([this] { logic_.OnOK(); });
+        accept();
+    });
+    PushControls();
+}
+
+bool RunAccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent)
+{
+    CAccessDialog dialog(logic, strings, parent);
+    return dialog.exec() == QDialog::Accepted;
+}

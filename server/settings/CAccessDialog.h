@@ -1,0 +1,18 @@
+#pragma once
+// The QDialog of the rights dialog (IDD_ACCESS) over CAccess: one level combo a right, OK and
+// Cancel. The opener has run OnInitDialog.
+
+#include "server/app/StringTable.h"
+#include "server/settings/CAccess.h"
+#include "server/dialogs/ToolDialog.h"
+
+class CAccessDialog final : public ToolDialog {
+    Q_OBJECT
+public:
+    CAccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent);
+
+private:
+    CAccess& logic_;
+};
+
+bool RunAccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent);
