@@ -3,10 +3,10 @@
 // settings, rights). A combo without a selection keeps the stored byte; bytes 3 to 79 are
 // carried. The caller puts the result in force and saves it.
 
+#include "server/settings/SettingsStrings.h"
 #include "server/app/AccessLevels.h"
 #include "server/dialogs/DialogLogic.h"
 
-inline constexpr int IDD_ACCESS = 1357;
 inline constexpr int IDC_CONNECTION_VIEW_LEVEL = 1357;
 inline constexpr int IDC_SETTINGS_LEVEL = 1358;
 inline constexpr int IDC_RIGHTS_LEVEL = 1359;

@@ -6,6 +6,7 @@
 // serving server's folder (a field the folder button sets, shown in a read-only edit, written
 // to Comm/ServerName at once). OnSerialPortSettings (CommSettings.h) fills and applies it.
 
+#include "server/settings/SettingsStrings.h"
 #include "platform/Profile.h"
 #include "server/dialogs/DialogLogic.h"
 
@@ -14,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-inline constexpr int IDD_COMM_SET = 1002;
 inline constexpr int IDC_COMM_POLL_CHECK = 1075;
 inline constexpr int IDC_COMM_INTERVAL_SLIDER = 1092;
 inline constexpr int IDC_COMM_INTERVAL_TEXT = 1094;

@@ -11,6 +11,7 @@
 // a number the modem line would refuse or ignore, nor without a plan that loads. Relative file
 // names are in the data folder. User-interface thread.
 
+#include "server/settings/SettingsStrings.h"
 #include "platform/Profile.h"
 #include "server/app/AppEngine.h"
 #include "server/app/StringTable.h"
@@ -24,7 +25,6 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr int IDD_DIALUP = 1361;
 inline constexpr int IDC_DIAL_PHONE = 1370;
 inline constexpr int IDC_DIAL_STATUS = 1372;
 inline constexpr int IDC_DIAL_PLAN = 1373;

@@ -6,6 +6,7 @@
 // The backup folder and the program are fields the two buttons set (and write at once); the
 // buttons show them as captions and nothing is read back from a caption.
 
+#include "server/settings/SettingsStrings.h"
 #include "platform/Profile.h"
 #include "server/app/AppEngine.h"
 #include "server/dialogs/DialogLogic.h"
@@ -15,7 +16,6 @@
 #include <string>
 #include <string_view>
 
-inline constexpr int IDD_DUTY_TYPE_SEL = 1365;
 inline constexpr int IDC_DUTY_METHOD_FIRST_LAST = 1377;
 inline constexpr int IDC_DUTY_METHOD_KEY = 1378;
 inline constexpr std::array<int, 4> DUTY_USERS_RADIOS = {1434, 1435, 1436, 1437};

@@ -11,6 +11,7 @@
 // type. An address is four octets 0..255 ("" is 0.0.0.0), a port 0..9001: anything else is
 // refused with the range message and the focus on that edit.
 
+#include "server/settings/SettingsStrings.h"
 #include "platform/Profile.h"
 #include "server/app/AppEngine.h"
 #include "server/settings/PollingNodeFile.h"
@@ -22,7 +23,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr int IDD_MCU_POLL = 1004;
 inline constexpr int IDC_POLL_CHECK = 1076;     // + row
 inline constexpr int IDC_TYPE_COMBO = 1378;     // + row
 inline constexpr int IDC_TCP_CHECK = 1431;      // + row

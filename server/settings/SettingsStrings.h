@@ -1,5 +1,5 @@
 #pragma once
-// The string ids the settings commands show besides their dialogs' own texts.
+// The dialog, control and string ids of the settings windows and commands.
 
 #include "server/dialogs/PlanFieldsWriter.h"
 #include "server/dialogs/ToolStrings.h"
@@ -15,3 +15,10 @@ inline constexpr int IDS_IMPORT_DONE = 12010;          // "%s" records appended 
 inline constexpr int IDS_USER_NAME_EXISTS = 10039;     // "用戶名稱已經存在了"
 inline constexpr int IDS_NO_RIGHT = 12301;             // the opener lacks the command's right
 inline constexpr int IDS_TEXT_NOT_CP950 = 12302;       // a name or password CP950 cannot hold
+
+inline constexpr int IDD_ACCESS = 1357;   // CAccess
+inline constexpr int IDD_COMM_SET = 1002;   // CCommSet
+inline constexpr int IDD_DIALUP = 1361;   // CDialup
+inline constexpr int IDD_DUTY_TYPE_SEL = 1365;   // CDutyTypeSel
+inline constexpr int IDD_PASSWORD = 1033;   // CPassword
+inline constexpr int IDD_MCU_POLL = 1004;   // McuPoll

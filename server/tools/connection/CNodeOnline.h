@@ -8,6 +8,7 @@
 // each reader named in its configuration that is on line. No request shows a message. Cancel
 // stops the build between two requests; the tree is then left unbuilt.
 
+#include "server/tools/connection/ConnectionStrings.h"
 #include "server/dialogs/BarProgress.h"
 #include "server/dialogs/DialogLogic.h"
 #include "server/tools/connection/NodeOnlineTree.h"
@@ -15,8 +16,6 @@
 #include <atomic>
 #include <string>
 #include <vector>
-
-inline constexpr int DIALOG_NODE_ONLINE = 1044;
 
 namespace nodeonline {
 inline constexpr int IDC_EXIT = 1;
@@ -29,7 +28,7 @@ public:
     // the root item's text.
     CNodeOnline(RequestLink& link, DialogHost& host, const NodeOnlineSnapshot& snapshot,
                 std::vector<std::string> names, std::string rootText);
-    int DialogId() const override { return DIALOG_NODE_ONLINE; }
+    int DialogId() const override { return IDD_NODE_ONLINE; }
 
     // The requests, then the tree. The bar runs over the polled nodes.
     void OnInitDialog();

@@ -5,6 +5,7 @@
 // the channel its parameters came through). With the node table listing no channel, Read
 // stays disabled: no relay channel is guessed.
 
+#include "server/tools/door/DoorStrings.h"
 #include "server/dialogs/ChannelTypeNames.h"
 #include "server/tools/door/RdbPage.h"
 
@@ -12,7 +13,6 @@
 #include <vector>
 
 namespace rdbnol {
-inline constexpr int DIALOG = 1022;
 inline constexpr int IDC_READ = 1182;
 inline constexpr int IDC_NODE = 1183;
 inline constexpr int IDC_CHANNEL_LABEL = 1184;
@@ -24,7 +24,7 @@ inline constexpr std::uint8_t FALLBACK_CHANNEL = 63;
 class CRdbNol final : public RdbPage {
 public:
     explicit CRdbNol(CRdbShell& sheet) : RdbPage(sheet) {}
-    int DialogId() const override { return rdbnol::DIALOG; }
+    int DialogId() const override { return IDD_RDB_NOL; }
     int TabCaption() const override { return rdbnol::IDS_TAB; }
     void Load() override;
     void OnInitDialog() override;

@@ -6,6 +6,7 @@
 // page's own good read) and mark it loaded, so that the write-back sends it. A read is good
 // only with RSP_DATA and data up to its last byte; otherwise 10007 and nothing of it taken.
 
+#include "server/tools/door/DoorStrings.h"
 #include "server/dialogs/AlarmDayBlock.h"
 #include "server/tools/door/RdbPage.h"
 #include "server/tools/door/RdbParameterBlock.h"
@@ -13,15 +14,14 @@
 #include <array>
 #include <cstdint>
 
-// The pages' ids: their dialog, tab caption and controls.
+// The pages' ids: their tab caption and controls.
 namespace rdbpage {
-inline constexpr int DIALOG_READER = 1024, IDS_TAB_READER = 10077;
-inline constexpr int DIALOG_DOOR = 1026, IDS_TAB_DOOR = 10076;
-inline constexpr int DIALOG_HELP = 1028, IDS_TAB_HELP = 10074;
-inline constexpr int DIALOG_RELAY = 1030, IDS_TAB_RELAY = 10078;
-inline constexpr int DIALOG_DAILY = 1036, IDS_TAB_DAILY = 10072;
-inline constexpr int DIALOG_DI = 1039, IDS_TAB_DI = 10075;
-inline constexpr int DIALOG_PARKING = 1359;
+inline constexpr int IDS_TAB_READER = 10077;
+inline constexpr int IDS_TAB_DOOR = 10076;
+inline constexpr int IDS_TAB_HELP = 10074;
+inline constexpr int IDS_TAB_RELAY = 10078;
+inline constexpr int IDS_TAB_DAILY = 10072;
+inline constexpr int IDS_TAB_DI = 10075;
 inline constexpr int IDS_SUNDAY = 10015;   // to 10021 Saturday
 
 // Reader page.
@@ -58,7 +58,7 @@ inline constexpr int PARKING_MAX = 5000;
 class CRdbReader final : public RdbPage {
 public:
     using RdbPage::RdbPage;
-    int DialogId() const override { return rdbpage::DIALOG_READER; }
+    int DialogId() const override { return IDD_RDB_READER; }
     int TabCaption() const override { return rdbpage::IDS_TAB_READER; }
     void Load() override;
     bool Store() override;
@@ -76,7 +76,7 @@ public:
 class CRdbDoor final : public RdbPage {
 public:
     using RdbPage::RdbPage;
-    int DialogId() const override { return rdbpage::DIALOG_DOOR; }
+    int DialogId() const override { return IDD_RDB_DOOR; }
     int TabCaption() const override { return rdbpage::IDS_TAB_DOOR; }
     void Load() override;
     bool Store() override;
@@ -102,7 +102,7 @@ public:
 class CRdbHelp final : public RdbReadingPage {
 public:
     using RdbReadingPage::RdbReadingPage;
-    int DialogId() const override { return rdbpage::DIALOG_HELP; }
+    int DialogId() const override { return IDD_RDB_HELP; }
     int TabCaption() const override { return rdbpage::IDS_TAB_HELP; }
     void Load() override;
     bool Store() override;
@@ -115,7 +115,7 @@ public:
 class CRdbRelay final : public RdbReadingPage {
 public:
     using RdbReadingPage::RdbReadingPage;
-    int DialogId() const override { return rdbpage::DIALOG_RELAY; }
+    int DialogId() const override { return IDD_RDB_RELAY; }
     int TabCaption() const override { return rdbpage::IDS_TAB_RELAY; }
     void OnInitDialog() override;
     void Load() override;
@@ -137,7 +137,7 @@ public:
 class CRdbDailyAlm final : public RdbReadingPage {
 public:
     using RdbReadingPage::RdbReadingPage;
-    int DialogId() const override { return rdbpage::DIALOG_DAILY; }
+    int DialogId() const override { return IDD_RDB_DAILY; }
     int TabCaption() const override { return rdbpage::IDS_TAB_DAILY; }
     void OnInitDialog() override;
     void Load() override;
@@ -158,7 +158,7 @@ public:
 class CRdbDIOpen final : public RdbReadingPage {
 public:
     using RdbReadingPage::RdbReadingPage;
-    int DialogId() const override { return rdbpage::DIALOG_DI; }
+    int DialogId() const override { return IDD_RDB_DI; }
     int TabCaption() const override { return rdbpage::IDS_TAB_DI; }
     void OnInitDialog() override;
     void Load() override;
@@ -176,7 +176,7 @@ public:
 class CRdbParking final : public RdbReadingPage {
 public:
     using RdbReadingPage::RdbReadingPage;
-    int DialogId() const override { return rdbpage::DIALOG_PARKING; }
+    int DialogId() const override { return IDD_RDB_PARKING; }
     int TabCaption() const override { return 0; }
     void OnInitDialog() override;
     void Load() override;

@@ -11,6 +11,7 @@
 // It opens with CRdbNol alone and the write button disabled; the first good read adds the
 // seven pages of CRdbPages.h and enables it. The sheet owns the RdbParameterBlock.
 
+#include "server/tools/door/DoorStrings.h"
 #include "server/app/StringTable.h"
 #include "server/tools/door/CRdbNol.h"
 #include "server/tools/door/CRdbPages.h"
@@ -23,7 +24,6 @@
 #include <span>
 #include <vector>
 
-inline constexpr int DIALOG_RDB_SHEET = 33007;   // the sheet's texts: "dialog.33007.<part>"
 inline constexpr int RDB_SHEET_OK = 1;           // the write button
 inline constexpr int RDB_SHEET_CANCEL = 2;
 inline constexpr int RDB_SHEET_APPLY = 12321;
@@ -34,7 +34,7 @@ inline constexpr int RDB_IDCANCEL = 2;
 class CRdbShell final : public DialogLogic {
 public:
     CRdbShell(RequestLink& link, DialogHost& host, ToolRequester::FormSource networkForm, const AppStrings& strings);
-    int DialogId() const override { return DIALOG_RDB_SHEET; }
+    int DialogId() const override { return IDD_RDB_SHEET; }
 
     // The sheet's own initialisation, then its first page is shown.
     void OnInitDialog();

@@ -43,35 +43,35 @@ std::vector<Item> ItemsOf(int dialog)
 {
     std::vector<Item> v;
     switch (dialog) {
-    case rdbnol::DIALOG:
+    case IDD_RDB_NOL:
         v = {{Kind::Label, rdbnol::IDC_CHANNEL_LABEL, 0, 0}, {Kind::Combo, rdbnol::IDC_CHANNEL, 0, 1},
              {Kind::Edit, rdbnol::IDC_NODE, 1, 1}, {Kind::Button, rdbnol::IDC_READ, 2, 1}};
         break;
-    case DIALOG_READER:
+    case IDD_RDB_READER:
         v = {{Kind::Edit, IDC_NEW_NODE, 0, 1}, {Kind::Check, IDC_MAIN, 0, 2}, {Kind::Label, IDC_FIRMWARE, 0, 3}};
         AddRange(v, Kind::Check, IDC_READER_FIRST, 16, 1, 0, 8);
         AddRange(v, Kind::Check, IDC_OPTION_FIRST, 7, 3, 0, 2);
         v.push_back({Kind::Check, IDC_K2_ON_LOSS, 7, 0});
         v.push_back({Kind::Button, IDC_CLEAR, 7, 1});
         break;
-    case DIALOG_DOOR:
+    case IDD_RDB_DOOR:
         AddRange(v, Kind::Edit, IDC_DOOR_FIRST, 8, 0, 0, 1);
         AddRange(v, Kind::Edit, IDC_DOOR9_FIRST, 8, 0, 1, 1);
         v.insert(v.end(), {{Kind::Edit, IDC_W1_DOOR, 8, 0}, {Kind::Check, IDC_W1_IN, 9, 0}, {Kind::Check, IDC_W1_ARMING, 10, 0},
                            {Kind::Edit, IDC_W2_DOOR, 8, 1}, {Kind::Check, IDC_W2_OUT, 9, 1}, {Kind::Check, IDC_W2_ARMING, 10, 1}});
         break;
-    case DIALOG_HELP:
+    case IDD_RDB_HELP:
         AddRange(v, Kind::Edit, IDC_LINK_CODE_FIRST, 4, 0, 0, 1);
         AddRange(v, Kind::Edit, IDC_HELP_CODE_FIRST, 4, 0, 1, 1);
         break;
-    case DIALOG_RELAY:
+    case IDD_RDB_RELAY:
         v.push_back({Kind::Combo, IDC_RELAY_READER, 0, 0});
         AddRange(v, Kind::Check, IDC_RELAY_BOX_FIRST, 8, 1, 0, 4);
         AddRange(v, Kind::Check, IDC_EXK_FIRST, 8, 3, 0, 4);
         AddRange(v, Kind::Check, IDC_K_FIRST, 4, 5, 0, 4);
         AddRange(v, Kind::Edit, IDC_PULSE_FIRST, 8, 6, 0, 2);
         break;
-    case DIALOG_DAILY:
+    case IDD_RDB_DAILY:
         v = {{Kind::Combo, IDC_DAY, 0, 0}, {Kind::Combo, IDC_ROW_PAGE, 0, 1}};
         for (int r = 0; r < ALARM_ROWS; ++r) {
             v.push_back({Kind::Slider, IDC_TIME_FIRST + r, 1 + r, 0});
@@ -81,7 +81,7 @@ std::vector<Item> ItemsOf(int dialog)
             AddRange(v, Kind::Check, IDC_ROW_K_FIRST + 4 * r, 4, 1 + r, 4, 4);
         }
         break;
-    case DIALOG_DI:
+    case IDD_RDB_DI:
         v.push_back({Kind::Combo, IDC_DI, 0, 0});
         AddRange(v, Kind::Check, IDC_DI_READER_FIRST, 8, 1, 0, 8);
         AddRange(v, Kind::Check, IDC_DI_READER9_FIRST, 8, 2, 0, 8);
@@ -91,7 +91,7 @@ std::vector<Item> ItemsOf(int dialog)
         AddRange(v, Kind::Check, IDC_DI_RELAY_FIRST, 8, 6, 0, 8);
         v.push_back({Kind::Edit, IDC_PROMPT_SECONDS, 7, 0});
         break;
-    case DIALOG_PARKING:
+    case IDD_RDB_PARKING:
         v = {{Kind::Combo, IDC_FULL, 0, 0}, {Kind::Combo, IDC_EMPTY, 1, 0}, {Kind::Edit, IDC_INSIDE, 2, 0},
              {Kind::Edit, IDC_TOTAL, 3, 0}};
         break;
@@ -105,8 +105,8 @@ std::vector<Item> ItemsOf(int dialog)
 std::vector<int> SectionsOf(int dialog)
 {
     switch (dialog) {
-    case DIALOG_READER: return {0, 1, 3};
-    case DIALOG_DI: return {0, 1, 4, 5, 7};
+    case IDD_RDB_READER: return {0, 1, 3};
+    case IDD_RDB_DI: return {0, 1, 4, 5, 7};
     default: return {0};
     }
 }

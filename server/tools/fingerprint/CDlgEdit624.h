@@ -12,6 +12,7 @@
 // fails the read, since every later command (the renumbering and "DELALL" among them) would
 // reach every node on the line.
 
+#include "server/tools/fingerprint/FingerprintStrings.h"
 #include "server/engine/ShareBlock.h"
 #include "server/road/LinkSleeper.h"
 #include "server/dialogs/DialogLogic.h"
@@ -23,8 +24,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-
-inline constexpr int IDD_EDIT_624 = 1366;
 
 // Buttons.
 inline constexpr int IDC_624_READ = 3;

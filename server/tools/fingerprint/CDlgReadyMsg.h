@@ -6,6 +6,7 @@
 // 16 bytes without splitting a double-byte character and padded with blanks (0x20). Reading
 // and writing belong to the opener (CDlgEdit624::OnStandbyMessage).
 
+#include "server/tools/fingerprint/FingerprintStrings.h"
 #include "server/dialogs/DialogLogic.h"
 #include "server/dialogs/ToolRequest.h"
 
@@ -13,7 +14,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr int IDD_READY_MSG = 1372;
 inline constexpr int IDC_READY_LINE1 = 1452;
 inline constexpr int IDC_READY_LINE2 = 1453;
 inline constexpr std::size_t STANDBY_LINE_BYTES = 16;

@@ -10,6 +10,7 @@
 // above 250 is stored as 0. A failed write leaves the blocks as they were, so OK sends the
 // same blocks again.
 
+#include "server/tools/fingerprint/FingerprintStrings.h"
 #include "server/engine/ShareBlock.h"
 #include "server/dialogs/AlarmDayBlock.h"
 #include "server/dialogs/DialogLogic.h"
@@ -19,7 +20,6 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int IDD_EDIT_624_ALARM = 1367;
 inline constexpr int IDC_ALARM_DAY = 1255;
 inline constexpr int IDC_ALARM_TIME0 = 1400;       // + slot 1..12
 inline constexpr int IDC_ALARM_DURATION0 = 1095;   // + slot 1..12

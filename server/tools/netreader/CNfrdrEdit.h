@@ -14,6 +14,7 @@
 // goes back as the raw value read, so a time below a second survives a write. The password is
 // never logged.
 
+#include "server/tools/netreader/NetreaderStrings.h"
 #include "server/dialogs/DialogLogic.h"
 #include "server/tools/netreader/NfrdrParameters.h"
 #include "server/dialogs/ToolRequest.h"
@@ -25,7 +26,6 @@
 #include <vector>
 
 namespace nfrdr {
-inline constexpr int DIALOG_NFRDR_EDIT = 1041;
 inline constexpr int IDC_NODE = 1114;
 inline constexpr int IDC_DOOR = 1115;
 inline constexpr int IDC_318 = 1258;
@@ -60,7 +60,7 @@ inline constexpr int SWITCH_REQUESTS = 2;
 class CNfrdrEdit final : public DialogLogic {
 public:
     CNfrdrEdit(RequestLink& link, DialogHost& host, ToolRequester::FormSource networkForm);
-    int DialogId() const override { return nfrdr::DIALOG_NFRDR_EDIT; }
+    int DialogId() const override { return IDD_NFRDR_EDIT; }
 
     // Form 0: the 318s read from the node table (one request) and the last one chosen.
     void OnInitDialog();

@@ -16,7 +16,7 @@
 #include "server/dialogs/DialogLogic.h"
 #include "server/tools/network/McuNodeConfig.h"
 #include "server/tools/network/McuProgramFile.h"
-#include "server/tools/network/McuStrings.h"
+#include "server/tools/network/NetworkStrings.h"
 #include "server/dialogs/ToolRequest.h"
 
 #include <cstdint>
@@ -58,7 +58,7 @@ class CMCUNODE final : public DialogLogic {
 public:
     CMCUNODE(RequestLink& link, DialogHost& host, std::vector<std::uint8_t> channelList, const platform::Clock& clock,
              LinkSleeper& sleeper);
-    int DialogId() const override { return DIALOG_MCU_NODE; }
+    int DialogId() const override { return IDD_MCU_NODE; }
 
     // Combos filled, the last 318 chosen, its configuration and clock read.
     void OnInitDialog();

@@ -9,6 +9,7 @@
 // refused with the range message, the focus on that edit, and the page, 318 or OK does not
 // change. A kind above 3 (no selection in the combo) is kept.
 
+#include "server/tools/network/NetworkStrings.h"
 #include "server/app/AppEngine.h"
 #include "server/engine/ShareBlock.h"
 #include "server/dialogs/DialogLogic.h"
@@ -17,7 +18,6 @@
 #include <cstdint>
 #include <functional>
 
-inline constexpr int IDD_MCU_537 = 1014;
 inline constexpr int IDC_537_ENTRY = 1096;   // + i, i = 0..15
 inline constexpr int IDC_537_318_COMBO = 1112;
 inline constexpr int IDC_537_RESET = 1113;

@@ -14,7 +14,7 @@
 #include "server/dialogs/ChannelTypeNames.h"
 #include "server/dialogs/DialogLogic.h"
 #include "server/tools/network/IoPointRecord.h"
-#include "server/tools/network/McuStrings.h"
+#include "server/tools/network/NetworkStrings.h"
 #include "server/dialogs/ToolRequest.h"
 
 #include <cstdint>
@@ -51,7 +51,7 @@ inline constexpr int IDC_PROGRESS = 1304;
 class CMcuDDC final : public DialogLogic {
 public:
     CMcuDDC(RequestLink& link, DialogHost& host, std::vector<std::uint8_t> channelList, LinkSleeper& sleeper);
-    int DialogId() const override { return DIALOG_MCU_DDC; }
+    int DialogId() const override { return IDD_MCU_DDC; }
 
     // The combos filled, the last 318 chosen, point 0 read (its scanning left running).
     void OnInitDialog();

@@ -33,7 +33,7 @@ inline constexpr std::size_t MASK_SIZE = 32;
 class CPauseRCU final : public DialogLogic {
 public:
     CPauseRCU(RequestLink& link, DialogHost& host, std::vector<std::uint8_t> channelList);
-    int DialogId() const override { return DIALOG_PAUSE_RCU; }
+    int DialogId() const override { return IDD_PAUSE_RCU; }
 
     // Combos filled, the last 318 chosen, first page; its mask read.
     void OnInitDialog();

@@ -36,7 +36,7 @@ inline constexpr std::uint8_t ANY_RCU = 255;
 class CRcuNode final : public DialogLogic {
 public:
     CRcuNode(RequestLink& link, DialogHost& host, std::vector<std::uint8_t> channelList);
-    int DialogId() const override { return DIALOG_RCU_NODE; }
+    int DialogId() const override { return IDD_RCU_NODE; }
 
     void OnInitDialog();
     // Button 1138: the chosen RCU read through the chosen 318; a failed read closes the dialog.

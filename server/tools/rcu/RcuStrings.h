@@ -3,6 +3,6 @@
 
 #include "server/dialogs/ToolStrings.h"
 
-inline constexpr int DIALOG_PAUSE_RCU = 1018;  // CPauseRCU
-inline constexpr int DIALOG_RCU_NODE = 1020;   // CRcuNode
+inline constexpr int IDD_PAUSE_RCU = 1018;  // CPauseRCU
+inline constexpr int IDD_RCU_NODE = 1020;   // CRcuNode
 inline constexpr int IDS_RCU_TYPE_WRONG = 10014;  // "所選擇的控制器型式錯誤"

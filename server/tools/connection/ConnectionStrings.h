@@ -1,0 +1,6 @@
+#pragma once
+// The dialog, control and string ids of the connection view.
+
+#include "server/dialogs/ToolStrings.h"
+
+inline constexpr int IDD_NODE_ONLINE = 1044;   // CNodeOnline
