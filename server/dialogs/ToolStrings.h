@@ -1,7 +1,11 @@
 #pragma once
-// The string ids the controller tools show besides their dialogs' own texts.
+// The kit's own control and string ids, which every family's header brings in.
 
 #include "server/app/CommandIds.h"
+
+// Every window's OK and Cancel buttons.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
 
 inline constexpr int IDS_CANCEL = 10038;
 inline constexpr int IDS_WRONG_MODEL = 10083;         // "控制器型號錯誤"

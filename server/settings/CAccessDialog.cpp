@@ -20,8 +20,8 @@ CAccessDialog::CAccessDialog(CAccess& logic, const AppStrings& strings, QWidget*
     }
     layout->addLayout(grid);
     auto* buttons = new QHBoxLayout;
-    auto* ok = Named(new QPushButton(DialogText(1), Body()), 1);
-    auto* cancel = Named(new QPushButton(DialogText(2), Body()), 2);
+    auto* ok = Named(new QPushButton(DialogText(IDOK), Body()), IDOK);
+    auto* cancel = Named(new QPushButton(DialogText(IDCANCEL), Body()), IDCANCEL);
     ok->setDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(ok);

@@ -49,14 +49,14 @@ CCommSetDialog::CCommSetDialog(CCommSet& logic, const AppStrings& strings, QWidg
     slider->setTickInterval(5);
     slider->setTickPosition(QSlider::TicksBelow);
     slider->setValue(std::min(logic_.Result().intervalPosition, COMM_INTERVAL_POSITIONS));
-    intervalRow->addWidget(new QLabel(DialogText(1093), Body()));
+    intervalRow->addWidget(new QLabel(DialogText(IDC_COMM_INTERVAL_LABEL), Body()));
     intervalRow->addWidget(slider, 1);
     intervalRow->addWidget(Named(new QLabel(DialogText(IDC_COMM_INTERVAL_TEXT), Body()), IDC_COMM_INTERVAL_TEXT));
     layout->addLayout(intervalRow);
 
     auto* buttons = new QHBoxLayout;
-    auto* ok = Named(new QPushButton(DialogText(1), Body()), 1);
-    auto* cancel = Named(new QPushButton(DialogText(2), Body()), 2);
+    auto* ok = Named(new QPushButton(DialogText(IDOK), Body()), IDOK);
+    auto* cancel = Named(new QPushButton(DialogText(IDCANCEL), Body()), IDCANCEL);
     ok->setDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(ok);

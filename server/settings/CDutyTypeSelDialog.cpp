@@ -60,8 +60,8 @@ CDutyTypeSelDialog::CDutyTypeSelDialog(CDutyTypeSel& logic, const AppStrings& st
     layout->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
-    auto* ok = Named(new QPushButton(DialogText(1), Body()), 1);
-    auto* cancel = Named(new QPushButton(DialogText(2), Body()), 2);
+    auto* ok = Named(new QPushButton(DialogText(IDOK), Body()), IDOK);
+    auto* cancel = Named(new QPushButton(DialogText(IDCANCEL), Body()), IDCANCEL);
     ok->setDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(ok);

@@ -19,7 +19,7 @@ McuPollDialog::McuPollDialog(McuPoll& logic, const AppStrings& strings, QWidget*
     auto* page = Named(new QComboBox(Body()), IDC_PAGE_COMBO);
     top->addWidget(new QLabel(DialogText("lanbase"), Body()));
     top->addWidget(form, 1);
-    top->addWidget(new QLabel(DialogText(1345), Body()));
+    top->addWidget(new QLabel(DialogText(IDC_PAGE_LABEL), Body()));
     top->addWidget(page);
     layout->addLayout(top);
 
@@ -48,8 +48,8 @@ McuPollDialog::McuPollDialog(McuPoll& logic, const AppStrings& strings, QWidget*
     layout->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
-    auto* ok = Named(new QPushButton(DialogText(1), Body()), 1);
-    auto* cancel = Named(new QPushButton(DialogText(2), Body()), 2);
+    auto* ok = Named(new QPushButton(DialogText(IDOK), Body()), IDOK);
+    auto* cancel = Named(new QPushButton(DialogText(IDCANCEL), Body()), IDCANCEL);
     ok->setDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(ok);

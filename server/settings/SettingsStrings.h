@@ -22,3 +22,10 @@ inline constexpr int IDD_DIALUP = 1361;   // CDialup
 inline constexpr int IDD_DUTY_TYPE_SEL = 1365;   // CDutyTypeSel
 inline constexpr int IDD_PASSWORD = 1033;   // CPassword
 inline constexpr int IDD_MCU_POLL = 1004;   // McuPoll
+
+// Labels the logic never touches.
+inline constexpr int IDC_COMM_INTERVAL_LABEL = 1093;   // CCommSet: beside the interval slider
+inline constexpr int IDC_LEVEL_LABEL = 1093;           // CPassword: beside the level combo
+inline constexpr int IDC_NAME_LABEL = 1345;            // CPassword: beside the name edit
+inline constexpr int IDC_PASSWORD_LABEL = 1346;        // CPassword: beside the password edit
+inline constexpr int IDC_PAGE_LABEL = 1345;            // McuPoll: beside the page combo

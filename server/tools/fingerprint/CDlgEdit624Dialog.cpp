@@ -42,7 +42,7 @@ void CDlgEdit624Dialog::LiveProgress::Status(const std::string& text)
     QMetaObject::invokeMethod(
         &dlg_,
         [d, t = QString::fromStdString(text)] {
-            if (auto* l = d ? d->findChild<QLabel*>(QString("id%1").arg(IDC_624_STATUS)) : nullptr) l->setText(t);
+            if (auto* l = d ? qobject_cast<QLabel*>(d->Control(IDC_624_STATUS)) : nullptr) l->setText(t);
         },
         Qt::QueuedConnection);
 }

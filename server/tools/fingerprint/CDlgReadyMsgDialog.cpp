@@ -35,8 +35,8 @@ CDlgReadyMsgDialog::CDlgReadyMsgDialog(CDlgReadyMsg& logic, const AppStrings& st
         top->addWidget(line);
     }
     auto* buttons = new QHBoxLayout;
-    auto* ok = Named(new QPushButton(DialogText(1)), 1);
-    auto* cancel = Named(new QPushButton(DialogText(2)), 2);
+    auto* ok = Named(new QPushButton(DialogText(IDOK)), IDOK);
+    auto* cancel = Named(new QPushButton(DialogText(IDCANCEL)), IDCANCEL);
     ok->setDefault(true);
     buttons->addStretch();
     buttons->addWidget(ok);

@@ -38,8 +38,8 @@ CEdit624AlarmDialog::CEdit624AlarmDialog(CEdit624Alarm& logic, const AppStrings&
     top->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
-    auto* ok = Named(new QPushButton(DialogText(1)), 1);
-    auto* cancel = Named(new QPushButton(DialogText(2)), 2);
+    auto* ok = Named(new QPushButton(DialogText(IDOK)), IDOK);
+    auto* cancel = Named(new QPushButton(DialogText(IDCANCEL)), IDCANCEL);
     ok->setStyleSheet("background: rgb(255,147,139);");
     cancel->setStyleSheet("background: rgb(152,147,139);");
     buttons->addStretch();

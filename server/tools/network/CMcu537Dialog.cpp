@@ -34,8 +34,8 @@ CMcu537Dialog::CMcu537Dialog(CMcu537& logic, const AppStrings& strings, QWidget*
     layout->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
-    auto* ok = Named(new QPushButton(DialogText(1), Body()), 1);
-    auto* cancel = Named(new QPushButton(DialogText(2), Body()), 2);
+    auto* ok = Named(new QPushButton(DialogText(IDOK), Body()), IDOK);
+    auto* cancel = Named(new QPushButton(DialogText(IDCANCEL), Body()), IDCANCEL);
     auto* reset = Named(new QPushButton(DialogText(IDC_537_RESET), Body()), IDC_537_RESET);
     ok->setDefault(true);
     buttons->addStretch(1);

@@ -49,9 +49,9 @@ CRcuNodeDialog::CRcuNodeDialog(CRcuNode& logic, const AppStrings& strings, QWidg
 
     auto* values = new QGridLayout;
     layout->addLayout(values);
-    values->addWidget(label("1093"), 0, 0);
+    values->addWidget(new QLabel(DialogText(IDC_AVERAGE_LABEL), Body()), 0, 0);
     values->addWidget(edit(IDC_AVERAGE), 0, 1);
-    values->addWidget(label("1345"), 1, 0);
+    values->addWidget(new QLabel(DialogText(IDC_SCAN_LABEL), Body()), 1, 0);
     values->addWidget(edit(IDC_SCAN), 1, 1);
 
     auto* buttons = new QHBoxLayout;
