@@ -4,13 +4,11 @@
 // host, the wait for the acknowledgement runs through its modal wait: the windows keep
 // painting while the link thread finishes its pass, and take no input meanwhile.
 
+#include "server/dialogs/ToolStrings.h"
 #include "server/app/AppEngine.h"
 #include "server/dialogs/DialogHost.h"
 
 #include <chrono>
-
-// The modal wait's text: "waiting for the link to pause".
-inline constexpr int IDS_WAITING_FOR_LINK = 12008;
 
 class LinkPause {
 public:

@@ -4,6 +4,7 @@
 // a pause, so no client request is routed by a half-written table and no reader's event is
 // laid out by a kind that changed under it. The pause is counted and always released.
 
+#include "server/dialogs/ToolStrings.h"
 #include "server/app/AppEngine.h"
 #include "server/engine/ShareBlock.h"
 #include "server/dialogs/DialogHost.h"
@@ -14,8 +15,6 @@
 // How long a change waits for the link thread: one exchange at most (a pass in the form of
 // the network controllers ends its readers' loop when a pause is asked for).
 inline constexpr std::chrono::milliseconds PLAN_PAUSE_WAIT{5000};
-// "The link thread did not pause: nothing was changed."
-inline constexpr int IDS_PLAN_NOT_PAUSED = 12005;
 
 enum class PlanWrite {
     Written,

@@ -7,10 +7,6 @@
 #include "server/app/AccessLevels.h"
 #include "server/dialogs/DialogLogic.h"
 
-inline constexpr int IDC_CONNECTION_VIEW_LEVEL = 1357;
-inline constexpr int IDC_SETTINGS_LEVEL = 1358;
-inline constexpr int IDC_RIGHTS_LEVEL = 1359;
-
 class CAccess final : public DialogLogic {
 public:
     CAccess(RequestLink& link, DialogHost& host, const AccessLevels& levels)

@@ -15,11 +15,6 @@
 #include <string>
 #include <string_view>
 
-inline constexpr int IDC_COMM_POLL_CHECK = 1075;
-inline constexpr int IDC_COMM_INTERVAL_SLIDER = 1092;
-inline constexpr int IDC_COMM_INTERVAL_TEXT = 1094;
-inline constexpr int IDC_COMM_SERVER_FOLDER = 1375;
-inline constexpr int IDC_COMM_FOLDER_BUTTON = 1376;
 // The radios in their order: COM:1 to COM:6, TCP/IP only, the modem, through another server.
 inline constexpr std::array<int, 9> COMM_LINK_RADIOS = {1071, 1072, 1076, 1078, 1079, 1080, 1077, 1073, 1074};
 inline constexpr int COMM_CHOICE_TCPIP = 6;

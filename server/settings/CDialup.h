@@ -25,23 +25,6 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr int IDC_DIAL_PHONE = 1370;
-inline constexpr int IDC_DIAL_STATUS = 1372;
-inline constexpr int IDC_DIAL_PLAN = 1373;
-inline constexpr int IDC_DIAL_DESTINATION = 1374;
-inline constexpr int IDC_DIAL_CONNECT = 1;
-inline constexpr int IDC_DIAL_DISCONNECT = 2;
-inline constexpr int IDC_DIAL_ADD = 3;
-
-inline constexpr int IDS_DIAL_FAILED = 10079;
-inline constexpr int IDS_DIAL_PROCEEDING = 10080;
-inline constexpr int IDS_DIAL_LOADING = 10081;
-inline constexpr int IDS_DIAL_CONNECTED = 10082;
-inline constexpr int IDS_DIAL_PLAN_NOT_FOUND = 12401;    // "Destination's Configure File Not Found !"
-inline constexpr int IDS_DIAL_ERROR = 12402;             // "%s": the error code, eight hex digits
-inline constexpr int IDS_DIAL_NUMBER_REFUSED = 12403;    // "%s": a number that cannot be dialled
-inline constexpr int IDS_DIAL_DESTINATION_FILE = 12404;  // "%s": a destination file that cannot be opened
-
 inline constexpr int DIAL_TICK_MS = 100;
 inline constexpr int DIAL_TICK_LIMIT = 600;              // 60 s without a connection: failed
 inline constexpr int DIAL_FAILURE_HOLD_TICKS = 30;       // a failed dial's text stays 3 s

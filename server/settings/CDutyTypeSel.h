@@ -16,19 +16,8 @@
 #include <string>
 #include <string_view>
 
-inline constexpr int IDC_DUTY_METHOD_FIRST_LAST = 1377;
-inline constexpr int IDC_DUTY_METHOD_KEY = 1378;
 inline constexpr std::array<int, 4> DUTY_USERS_RADIOS = {1434, 1435, 1436, 1437};
 inline constexpr std::array<std::int32_t, 4> DUTY_USERS_VALUES = {5000, 10000, 15000, 20000};
-inline constexpr int IDC_DUTY_DAY_CHANGE = 1401;
-inline constexpr int IDC_DUTY_CLOCK_CHECK = 1417;
-inline constexpr int IDC_DUTY_BACKUP_CHECK = 1446;
-inline constexpr int IDC_DUTY_BACKUP_FOLDER = 1447;
-inline constexpr int IDC_DUTY_CALL_PROCESS = 1448;
-inline constexpr int IDC_DUTY_CHILD_PROGRAM = 1449;
-inline constexpr int IDC_DUTY_SYNC1 = 1456;
-inline constexpr int IDC_DUTY_SYNC2 = 1457;
-inline constexpr int IDC_DUTY_CHILD_PARAMETERS = 1458;
 inline constexpr std::string_view DUTY_BACKUP_FOLDER_TITLE = "Select Second Message Directory";
 // The program chooser lists every file.
 inline constexpr std::string_view DUTY_PROGRAM_FILTER = "(*)";

@@ -16,11 +16,6 @@
 #include <optional>
 #include <string>
 
-inline constexpr int IDC_PASSWORD_EDIT = 1250;
-inline constexpr int IDC_NAME_EDIT = 1251;
-inline constexpr int IDC_LEVEL_COMBO = 1253;
-inline constexpr int IDC_ACCOUNT_COMBO = 1254;
-
 // The CP950 bytes of text typed into an account field; nullopt when CP950 lacks a character of
 // it or it holds a control character.
 std::optional<std::string> AccountFieldText(const std::string& utf8);

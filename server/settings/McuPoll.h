@@ -23,13 +23,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr int IDC_POLL_CHECK = 1076;     // + row
-inline constexpr int IDC_TYPE_COMBO = 1378;     // + row
-inline constexpr int IDC_TCP_CHECK = 1431;      // + row
-inline constexpr int IDC_ADDRESS_EDIT = 1415;   // + row
-inline constexpr int IDC_PORT_EDIT = 1423;      // + row
-inline constexpr int IDC_FORM_COMBO = 1257;
-inline constexpr int IDC_PAGE_COMBO = 1302;
 inline constexpr int MCU_POLL_ROWS = 8;
 inline constexpr int MCU_POLL_PAGES = 32;
 inline constexpr int MCU_POLL_318E_PAGES = 8;   // nodes 0..63

@@ -17,11 +17,6 @@
 #include <string>
 #include <vector>
 
-namespace nodeonline {
-inline constexpr int IDC_EXIT = 1;
-inline constexpr int IDC_TREE = 1301;
-} // namespace nodeonline
-
 class CNodeOnline final : public DialogLogic {
 public:
     // `names`: the lines of ControllerName.txt as read (ReadControllerNameFile); `rootText`

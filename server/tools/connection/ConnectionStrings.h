@@ -4,3 +4,9 @@
 #include "server/dialogs/ToolStrings.h"
 
 inline constexpr int IDD_NODE_ONLINE = 1044;   // CNodeOnline
+
+// CNodeOnline
+namespace nodeonline {
+inline constexpr int IDC_EXIT = 1;
+inline constexpr int IDC_TREE = 1301;
+} // namespace nodeonline

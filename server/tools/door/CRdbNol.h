@@ -13,11 +13,6 @@
 #include <vector>
 
 namespace rdbnol {
-inline constexpr int IDC_READ = 1182;
-inline constexpr int IDC_NODE = 1183;
-inline constexpr int IDC_CHANNEL_LABEL = 1184;
-inline constexpr int IDC_CHANNEL = 1227;
-inline constexpr int IDS_TAB = 10073;    // "讀取新值"
 inline constexpr std::uint8_t FALLBACK_CHANNEL = 63;
 } // namespace rdbnol
 

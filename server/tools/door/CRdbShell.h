@@ -27,7 +27,6 @@
 inline constexpr int RDB_SHEET_OK = 1;           // the write button
 inline constexpr int RDB_SHEET_CANCEL = 2;
 inline constexpr int RDB_SHEET_APPLY = 12321;
-inline constexpr int IDS_RDB_WRITE = 10027;      // "寫入"
 inline constexpr int RDB_IDOK = 1;
 inline constexpr int RDB_IDCANCEL = 2;
 

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr int IDC_READY_LINE1 = 1452;
-inline constexpr int IDC_READY_LINE2 = 1453;
 inline constexpr std::size_t STANDBY_LINE_BYTES = 16;
 inline constexpr std::size_t STANDBY_LINE_CHARS = 17;
 inline constexpr std::size_t STANDBY_REPLY_LAST = 35;

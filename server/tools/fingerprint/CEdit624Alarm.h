@@ -20,9 +20,6 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int IDC_ALARM_DAY = 1255;
-inline constexpr int IDC_ALARM_TIME0 = 1400;       // + slot 1..12
-inline constexpr int IDC_ALARM_DURATION0 = 1095;   // + slot 1..12
 inline constexpr std::size_t ALARM_DAY_REPLY_LAST = 51;
 
 class CEdit624Alarm final : public DialogLogic {

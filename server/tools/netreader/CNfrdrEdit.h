@@ -26,28 +26,6 @@
 #include <vector>
 
 namespace nfrdr {
-inline constexpr int IDC_NODE = 1114;
-inline constexpr int IDC_DOOR = 1115;
-inline constexpr int IDC_318 = 1258;
-inline constexpr int IDC_318_LABEL = 1184;
-inline constexpr int IDC_PASSWORD = 1250;
-inline constexpr int IDC_OFFSET = 1252;
-inline constexpr int IDC_READ = 1295;
-inline constexpr int IDC_WRITE = 1297;
-inline constexpr int IDC_LEAVE = 2;
-// The time edits, in reply order (NfrdrTime).
-inline constexpr std::array<int, NFRDR_TIMES> IDC_TIMES = {1288, 1289, 1291, 1293, 1292};
-inline constexpr int IDC_MAIN_READER = 1284;
-inline constexpr int IDC_PARKING = 1290;
-inline constexpr int IDC_ENTRY = 1095;
-inline constexpr int IDC_EXIT = 1296;
-inline constexpr int IDC_IN_OUT = 1294;
-inline constexpr int IDC_REMOTE_ARMING = 1287;
-inline constexpr int IDC_REMOTE_DEVICE = 1286;
-inline constexpr int IDC_REMOTE_DOOR = 1285;
-inline constexpr int IDC_DOOR_SWITCH = 1298;
-inline constexpr int IDC_OUTPUT_SWITCH = 1299;
-inline constexpr int IDC_ARMING_SWITCH = 1300;
 inline constexpr int NODES = 255;   // combo entries 001..254 and "XXX" (255)
 inline constexpr std::uint8_t ANY_READER = 255;
 inline constexpr long long TIME_MAX = 600;

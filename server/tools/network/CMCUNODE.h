@@ -24,36 +24,6 @@
 #include <string>
 #include <vector>
 
-namespace mcunode {
-inline constexpr int IDC_318 = 1114;
-inline constexpr int IDC_TYPE = 1118;
-inline constexpr int IDC_LAST_DIGITAL_IO = 1122;
-inline constexpr int IDC_LAST_ANALOG_IN = 1123;
-inline constexpr int IDC_LAST_ANALOG_OUT = 1125;
-inline constexpr int IDC_LAST_READER = 1126;
-inline constexpr int IDC_NODE_ID = 1124;
-inline constexpr int IDC_ANALOG_OUT_POINTS = 1119;
-inline constexpr int IDC_ANALOG_IN_POINTS = 1120;
-inline constexpr int IDC_DIGITAL_IO_POINTS = 1121;
-inline constexpr int IDC_YEAR = 1127;
-inline constexpr int IDC_MONTH = 1128;
-inline constexpr int IDC_DAY = 1129;
-inline constexpr int IDC_HOUR = 1130;
-inline constexpr int IDC_MINUTE = 1131;
-inline constexpr int IDC_SECOND = 1132;
-inline constexpr int IDC_WEEKDAY = 1137;
-inline constexpr int IDC_WRITE = 1;            // "站號寫入"
-inline constexpr int IDC_LEAVE = 2;
-inline constexpr int IDC_START_SCAN = 1136;
-inline constexpr int IDC_STOP_SCAN = 1135;
-inline constexpr int IDC_STOP_SEQUENCE = 1134;
-inline constexpr int IDC_CLEAR_MESSAGES = 1181;
-inline constexpr int IDC_TIME_SYNC = 1133;
-inline constexpr int IDC_DOWNLOAD_SCAN = 1116;
-inline constexpr int IDC_DOWNLOAD_SEQUENCE = 1117;
-inline constexpr int IDC_PROGRESS = 1304;
-} // namespace mcunode
-
 class CMCUNODE final : public DialogLogic {
 public:
     CMCUNODE(RequestLink& link, DialogHost& host, std::vector<std::uint8_t> channelList, const platform::Clock& clock,

@@ -18,11 +18,6 @@
 #include <cstdint>
 #include <functional>
 
-inline constexpr int IDC_537_ENTRY = 1096;   // + i, i = 0..15
-inline constexpr int IDC_537_318_COMBO = 1112;
-inline constexpr int IDC_537_RESET = 1113;
-inline constexpr int IDC_537_RANGE_COMBO = 1249;
-inline constexpr int IDC_537_KIND_COMBO = 1256;
 inline constexpr int MCU537_ENTRIES = 16;
 inline constexpr int MCU537_PAGES = 16;
 inline constexpr int MCU537_CONTROLLERS = 64;   // 318 nodes 0..63

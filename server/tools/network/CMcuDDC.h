@@ -21,33 +21,6 @@
 #include <optional>
 #include <vector>
 
-namespace mcuddc {
-inline constexpr int IDC_318 = 1114;
-inline constexpr int IDC_KIND = 1118;
-inline constexpr int IDC_SPIN = 1169;
-inline constexpr int IDC_POINT = 1141;
-inline constexpr int IDC_NAME = 1168;
-inline constexpr int IDC_RUN_HOURS = 1170;
-inline constexpr int IDC_MAINTENANCE_HOURS = 1171;
-inline constexpr int IDC_RUN_COUNT = 1167;
-inline constexpr int IDC_MAINTENANCE_COUNT = 1174;
-inline constexpr int IDC_MIN_RUN_SECONDS = 1175;
-inline constexpr int IDC_MIN_STOP_SECONDS = 1176;
-inline constexpr int IDC_MANUAL = 1163;
-inline constexpr int IDC_AUTO = 1164;
-inline constexpr int IDC_ON = 1165;
-inline constexpr int IDC_OFF = 1166;
-inline constexpr int IDC_MESSAGE_YES = 1172;
-inline constexpr int IDC_MESSAGE_NO = 1173;
-inline constexpr int IDC_DELAY_YES = 1180;
-inline constexpr int IDC_DELAY_NO = 1179;
-inline constexpr int IDC_DOWNLOAD = 1178;
-inline constexpr int IDC_WRITE = 1139;
-inline constexpr int IDC_SAVE = 1177;
-inline constexpr int IDC_LEAVE = 2;
-inline constexpr int IDC_PROGRESS = 1304;
-} // namespace mcuddc
-
 class CMcuDDC final : public DialogLogic {
 public:
     CMcuDDC(RequestLink& link, DialogHost& host, std::vector<std::uint8_t> channelList, LinkSleeper& sleeper);

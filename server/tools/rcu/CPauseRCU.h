@@ -20,13 +20,8 @@
 #include <vector>
 
 namespace pausercu {
-inline constexpr int IDC_318 = 1114;
-inline constexpr int IDC_RANGE = 1249;
-inline constexpr int IDC_FIRST_BOX = 1143;   // box 1143 + k: RCU page start + k
 inline constexpr int BOXES = 10;
 inline constexpr int PAGES = 26;
-inline constexpr int IDC_OK = 1;
-inline constexpr int IDC_LEAVE = 2;
 inline constexpr std::size_t MASK_SIZE = 32;
 } // namespace pausercu
 

@@ -18,18 +18,7 @@
 #include <vector>
 
 namespace rcunode {
-inline constexpr int IDC_318 = 1114;
-inline constexpr int IDC_RCU = 1351;
-inline constexpr int IDC_TYPE = 1140;
-inline constexpr int IDC_POINTS = 1141;
-inline constexpr int IDC_NODE = 1142;
-inline constexpr int IDC_FIRST_MODE = 1153;   // channel k: combo 1153 + k
 inline constexpr int CHANNELS = 8;
-inline constexpr int IDC_AVERAGE = 1161;
-inline constexpr int IDC_SCAN = 1162;
-inline constexpr int IDC_READ = 1138;
-inline constexpr int IDC_WRITE = 1139;
-inline constexpr int IDC_LEAVE = 2;
 inline constexpr std::uint8_t ANY_RCU = 255;
 } // namespace rcunode
 
