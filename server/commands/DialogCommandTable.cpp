@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <string>
 
 namespace {
 
@@ -229,7 +230,7 @@ bool ConnectionView(DialogOpening& o)
     if (const ShareBlock* share = c.engine.Share()) snapshot = NodeOnlineSnapshot::From(*share);
     CNodeOnline logic(o.link, o.host, snapshot,
                       ReadControllerNameFile(DataFolder(c)).value_or(std::vector<std::string>{}),
-                      c.strings.Get("dialog.1044.root"));
+                      c.strings.Get("dialog." + std::to_string(IDD_NODE_ONLINE) + ".root"));
     return Modal<CNodeOnlineDialog>(logic, o);
 }
 
