@@ -12,8 +12,15 @@
 // the runner down (the request in flight is given up, the worker is joined) before the dialog
 // and its logic go. A combo box's handler is connected
 // to QComboBox::activated, so a selection made by code runs none.
+//
+// LayOut builds Body() from a ControlTable: each control named, captioned from
+// "dialog.<id>.<control>" (an edit's or a combo's caption is a label in the cell before it),
+// bound as above (sliders: value) and wired to the `activated` handler (combos: activated;
+// check boxes and buttons: clicked; sliders: moved). OkRow adds the dialog's one row of its
+// confirming button and Cancel under it.
 
 #include "server/app/StringTable.h"
+#include "server/dialogs/ControlTable.h"
 #include "server/dialogs/DialogLogic.h"
 #include "server/dialogs/QtUiQueue.h"
 #include "server/dialogs/RequestRunner.h"
@@ -60,6 +67,12 @@ public:
 
 protected:
     QWidget* Body() const { return body_; }
+    // Lays `table` out into Body(); `activated(control)` runs when the user works a control
+    // (it calls Handle or RunRequests itself: a job's handler must not be wrapped in Handle).
+    void LayOut(const ControlTable& table, std::function<void(int control)> activated);
+    // The confirming button (named `okId`, captioned `okText`) and Cancel (named `cancelId`,
+    // rejecting), right-aligned in a row at the end of Body(); returns the confirming button.
+    QPushButton* OkRow(int okId, const QString& okText, int cancelId);
     // The string table's text of `key`, and of "dialog.<id>.<part>".
     QString Text(std::string_view key) const;
     QString Text(int stringId) const;
