@@ -1,5 +1,6 @@
 #include "server/dialogs/ToolDialog.h"
 
+#include "server/dialogs/QtBarSink.h"
 #include "server/dialogs/ToolStrings.h"
 
 #include <QCheckBox>
@@ -56,7 +57,14 @@ ToolDialog::ToolDialog(DialogLogic& logic, const AppStrings& strings, QWidget* p
 ToolDialog::~ToolDialog()
 {
     runner_.Shutdown();
+    for (auto& step : std::exchange(atEnd_, {})) step();
     logic_.Route(realLink_, realHost_);
+}
+
+void ToolDialog::ShowProgress(BarProgress& progress, QProgressBar* bar)
+{
+    progress.sink = PostToBar(bar);
+    AtEnd([&progress] { progress.sink = nullptr; });
 }
 
 QWidget* ToolDialog::Control(int id) const

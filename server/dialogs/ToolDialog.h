@@ -9,8 +9,10 @@
 // RunRequests runs a handler on the dialog's RequestRunner: the body takes no input (but for
 // the edits given to KeepInputWhileBusy), the progress bar counts the requests, the cancel
 // button (and Escape, and closing) stops the job between two requests. The dialog's end shuts
-// the runner down (the request in flight is given up, the worker is joined) before the dialog
-// and its logic go. A combo box's handler is connected
+// the runner down (the request in flight is given up, the worker is joined) here only, then
+// runs the steps given to AtEnd; a subclass's destructor neither shuts it down nor waits. A
+// job must therefore reach nothing of the subclass but its logic: what it reaches beside is
+// handed to AtEnd, which keeps it until the worker is joined. A combo box's handler is connected
 // to QComboBox::activated, so a selection made by code runs none.
 //
 // LayOut builds Body() from a ControlTable: each control named, captioned from
@@ -20,6 +22,7 @@
 // confirming button and Cancel under it.
 
 #include "server/app/StringTable.h"
+#include "server/dialogs/BarProgress.h"
 #include "server/dialogs/ControlTable.h"
 #include "server/dialogs/DialogLogic.h"
 #include "server/dialogs/QtUiQueue.h"
@@ -64,6 +67,11 @@ public:
     // `edit` keeps taking keys while a job runs, and what is typed meanwhile stays: the job's
     // end does not put the logic's text over it (the subclass decides what the keys start).
     void KeepInputWhileBusy(QLineEdit* edit);
+    // Runs at the dialog's end once the runner is shut down, in the order given (and then drops
+    // `step`, with what it holds).
+    void AtEnd(std::function<void()> step) { atEnd_.push_back(std::move(step)); }
+    // A long job's own steps on the worker move `bar` (posted here); cut off at the dialog's end.
+    void ShowProgress(BarProgress& progress, QProgressBar* bar);
 
 protected:
     QWidget* Body() const { return body_; }
@@ -109,4 +117,5 @@ private:
     std::vector<QLineEdit*> keepInput_;
     std::set<QLineEdit*> typedWhileBusy_;
     std::vector<QPointer<QWidget>> disabledForJob_;
+    std::vector<std::function<void()>> atEnd_;
 };

@@ -121,7 +121,7 @@ NodeOnlineDialog::NodeOnlineDialog(CNodeOnline& logic, const AppStrings& strings
     connect(exit, &QPushButton::clicked, this, &NodeOnlineDialog::reject);
     buttons->addWidget(exit);
 
-    logic_.Progress().sink = PostToBar(bar_);
+    ShowProgress(logic_.Progress(), bar_);
     bar_->setRange(0, std::max(logic_.PolledCount(), 1));
     QTimer::singleShot(0, this, [this] {
         RequestRunner::Callbacks callbacks;
@@ -132,9 +132,7 @@ NodeOnlineDialog::NodeOnlineDialog(CNodeOnline& logic, const AppStrings& strings
 
 NodeOnlineDialog::~NodeOnlineDialog()
 {
-    logic_.Cancel();
-    Runner().Shutdown();
-    logic_.Progress().sink = nullptr;
+    logic_.Cancel();   // the build stops at once; the base joins it
 }
 
 void NodeOnlineDialog::reject()

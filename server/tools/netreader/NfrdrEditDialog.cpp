@@ -91,10 +91,6 @@ NfrdrEditDialog::NfrdrEditDialog(CNfrdrEdit& logic, const AppStrings& strings, Q
     QTimer::singleShot(0, this, [this] { RunRequests([this] { logic_.OnInitDialog(); }, 1); });
 }
 
-NfrdrEditDialog::~NfrdrEditDialog()
-{
-    Runner().Shutdown();
-}
 
 void NfrdrEditDialog::Switch(int control)
 {

@@ -12,7 +12,6 @@ class NfrdrEditDialog final : public ToolDialog {
     Q_OBJECT
 public:
     NfrdrEditDialog(CNfrdrEdit& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~NfrdrEditDialog() override;
 
 private:
     // On the runner: the handler of switch `control`.

@@ -111,17 +111,12 @@ McuDdcDialog::McuDdcDialog(CMcuDDC& logic, const AppStrings& strings, QWidget* p
     connect(leave, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(leave);
 
-    logic_.Progress().sink = PostToBar(bar_);
+    ShowProgress(logic_.Progress(), bar_);
+    AtEnd([&logic] { logic.DestroyWindow(); });   // when it never closed through done()
     PushControls();
     QTimer::singleShot(0, this, [this] { Run([this] { logic_.OnInitDialog(); }, 1); });
 }
 
-McuDdcDialog::~McuDdcDialog()
-{
-    Runner().Shutdown();
-    logic_.Progress().sink = nullptr;
-    logic_.DestroyWindow();   // when it never closed through done()
-}
 
 void McuDdcDialog::Run(std::function<void()> handler, int total)
 {

@@ -14,7 +14,6 @@ class McuDdcDialog final : public ToolDialog {
     Q_OBJECT
 public:
     McuDdcDialog(CMcuDDC& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~McuDdcDialog() override;
 
     void done(int result) override;
 

@@ -98,13 +98,8 @@ McuNodeDialog::McuNodeDialog(CMCUNODE& logic, const AppStrings& strings, QWidget
     connect(leave, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(leave);
 
-    logic_.Progress().sink = PostToBar(bar_);
+    ShowProgress(logic_.Progress(), bar_);
     PushControls();
     QTimer::singleShot(0, this, [this] { RunRequests([this] { logic_.OnInitDialog(); }, 2); });
 }
 
-McuNodeDialog::~McuNodeDialog()
-{
-    Runner().Shutdown();
-    logic_.Progress().sink = nullptr;
-}

@@ -12,7 +12,6 @@ class McuNodeDialog final : public ToolDialog {
     Q_OBJECT
 public:
     McuNodeDialog(CMCUNODE& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~McuNodeDialog() override;
 
 private:
     CMCUNODE& logic_;

@@ -58,10 +58,6 @@ PauseRcuDialog::PauseRcuDialog(CPauseRCU& logic, const AppStrings& strings, QWid
     QTimer::singleShot(0, this, [this] { RunRequests([this] { logic_.OnInitDialog(); }, 1, [this] { ShowBoxes(); }); });
 }
 
-PauseRcuDialog::~PauseRcuDialog()
-{
-    Runner().Shutdown();
-}
 
 void PauseRcuDialog::ShowBoxes()
 {

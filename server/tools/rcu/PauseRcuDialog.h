@@ -14,7 +14,6 @@ class PauseRcuDialog final : public ToolDialog {
     Q_OBJECT
 public:
     PauseRcuDialog(CPauseRCU& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~PauseRcuDialog() override;
 
     // Whether the write after OK was acknowledged (false when none was made).
     bool Written() const { return written_; }

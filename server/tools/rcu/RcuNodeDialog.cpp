@@ -71,10 +71,6 @@ RcuNodeDialog::RcuNodeDialog(CRcuNode& logic, const AppStrings& strings, QWidget
     PushControls();
 }
 
-RcuNodeDialog::~RcuNodeDialog()
-{
-    Runner().Shutdown();
-}
 
 void RcuNodeDialog::Run(std::function<void()> handler)
 {

@@ -10,7 +10,6 @@ class RcuNodeDialog final : public ToolDialog {
     Q_OBJECT
 public:
     RcuNodeDialog(CRcuNode& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~RcuNodeDialog() override;
 
 private:
     void Run(std::function<void()> handler);
