@@ -1,12 +1,13 @@
 #pragma once
 // A dialog's layout as data: each cell a control of a kind, by control id, at a row and column
-// of a grid (a column of the table is a caption and its control), spanning columns. The table's
+// of a grid (a column of the table is a caption and its control), spanning columns, captioned
+// from the control's id or from a part of its own (a caption shared by several). The table's
 // order is the controls' tab order. Sections split the grid at their first rows, so that a long
 // caption in one part of a dialog does not widen the columns of another. No widgets here.
 
 #include <vector>
 
-enum class ControlKind { Edit, Check, Combo, Label, Button, Slider };
+enum class ControlKind { Edit, Check, Combo, Label, Button, Slider, Progress };
 
 struct ControlCell {
     ControlKind kind;
@@ -14,6 +15,7 @@ struct ControlCell {
     int row;
     int column;
     int span = 1;
+    const char* caption = nullptr;   // the caption's part, when not the control's id
 };
 
 struct ControlTable {

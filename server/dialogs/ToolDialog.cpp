@@ -137,7 +137,7 @@ void ToolDialog::LayOut(const ControlTable& table, std::function<void(int)> acti
         const auto section = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), cell.row) - starts.begin() - 1);
         QGridLayout* grid = grids[section];
         const int row = cell.row - starts[section];
-        const QString caption = DialogText(cell.id);
+        const QString caption = cell.caption ? DialogText(cell.caption) : DialogText(cell.id);
         // A table column is two grid columns: a caption, then its control.
         const int col = 2 * cell.column;
         QWidget* w = nullptr;
@@ -146,7 +146,7 @@ void ToolDialog::LayOut(const ControlTable& table, std::function<void(int)> acti
         case ControlKind::Edit: {
             auto* e = Named(new QLineEdit(Body()), cell.id);
             e->setMaximumWidth(80);
-            captioned = true;
+            captioned = !caption.isEmpty();
             w = e;
             break;
         }
@@ -166,6 +166,13 @@ void ToolDialog::LayOut(const ControlTable& table, std::function<void(int)> acti
             break;
         }
         case ControlKind::Label: w = Named(new QLabel(caption, Body()), cell.id); break;
+        case ControlKind::Progress: {
+            auto* bar = Named(new QProgressBar(Body()), cell.id);
+            bar->setRange(0, 1);
+            bar->setValue(0);
+            w = bar;
+            break;
+        }
         case ControlKind::Slider: {
             auto* s = Named(new QSlider(Qt::Horizontal, Body()), cell.id);
             connect(s, &QSlider::valueChanged, this, [run, id = cell.id] { run(id); });
@@ -179,14 +186,14 @@ void ToolDialog::LayOut(const ControlTable& table, std::function<void(int)> acti
     sections->addStretch(1);
 }
 
-QPushButton* ToolDialog::OkRow(int okId, const QString& okText, int cancelId)
+QPushButton* ToolDialog::OkRow(int okId, const QString& okText, int cancelId, const QString& cancelText)
 {
     auto* layout = qobject_cast<QBoxLayout*>(Body()->layout());
     if (!layout) layout = new QVBoxLayout(Body());
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     auto* ok = Named(new QPushButton(okText, Body()), okId);
-    auto* cancel = Named(new QPushButton(Text(IDS_CANCEL), Body()), cancelId);
+    auto* cancel = Named(new QPushButton(cancelText.isEmpty() ? Text(IDS_CANCEL) : cancelText, Body()), cancelId);
     row->addWidget(ok);
     row->addWidget(cancel);
     layout->addLayout(row);

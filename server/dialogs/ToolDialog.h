@@ -16,7 +16,8 @@
 // to QComboBox::activated, so a selection made by code runs none.
 //
 // LayOut builds Body() from a ControlTable: each control named, captioned from
-// "dialog.<id>.<control>" (an edit's or a combo's caption is a label in the cell before it),
+// "dialog.<id>.<control>" (an edit's or a combo's caption, when it has one, is a label in the
+// cell before it),
 // bound as above (sliders: value) and wired to the `activated` handler (combos: activated;
 // check boxes and buttons: clicked; sliders: moved). OkRow adds the dialog's one row of its
 // confirming button and Cancel under it.
@@ -78,9 +79,10 @@ protected:
     // Lays `table` out into Body(); `activated(control)` runs when the user works a control
     // (it calls Handle or RunRequests itself: a job's handler must not be wrapped in Handle).
     void LayOut(const ControlTable& table, std::function<void(int control)> activated);
-    // The confirming button (named `okId`, captioned `okText`) and Cancel (named `cancelId`,
-    // rejecting), right-aligned in a row at the end of Body(); returns the confirming button.
-    QPushButton* OkRow(int okId, const QString& okText, int cancelId);
+    // The confirming button (named `okId`, captioned `okText`) and the rejecting one (named
+    // `cancelId`, "Cancel" unless `cancelText`), right-aligned in a row at the end of Body();
+    // returns the confirming button.
+    QPushButton* OkRow(int okId, const QString& okText, int cancelId, const QString& cancelText = {});
     // The string table's text of `key`, and of "dialog.<id>.<part>".
     QString Text(std::string_view key) const;
     QString Text(int stringId) const;
