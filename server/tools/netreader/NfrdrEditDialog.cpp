@@ -91,7 +91,6 @@ NfrdrEditDialog::NfrdrEditDialog(CNfrdrEdit& logic, const AppStrings& strings, Q
     QTimer::singleShot(0, this, [this] { RunRequests([this] { logic_.OnInitDialog(); }, 1); });
 }
 
-
 void NfrdrEditDialog::Switch(int control)
 {
     if (control == IDC_DOOR_SWITCH) logic_.OnDoor();

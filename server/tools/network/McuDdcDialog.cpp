@@ -117,7 +117,6 @@ McuDdcDialog::McuDdcDialog(CMcuDDC& logic, const AppStrings& strings, QWidget* p
     QTimer::singleShot(0, this, [this] { Run([this] { logic_.OnInitDialog(); }, 1); });
 }
 
-
 void McuDdcDialog::Run(std::function<void()> handler, int total)
 {
     QWidget* focus = focusWidget();

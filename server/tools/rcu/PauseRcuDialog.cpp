@@ -58,7 +58,6 @@ PauseRcuDialog::PauseRcuDialog(CPauseRCU& logic, const AppStrings& strings, QWid
     QTimer::singleShot(0, this, [this] { RunRequests([this] { logic_.OnInitDialog(); }, 1, [this] { ShowBoxes(); }); });
 }
 
-
 void PauseRcuDialog::ShowBoxes()
 {
     for (int k = 0; k < BOXES; ++k) {

@@ -71,7 +71,6 @@ RcuNodeDialog::RcuNodeDialog(CRcuNode& logic, const AppStrings& strings, QWidget
     PushControls();
 }
 
-
 void RcuNodeDialog::Run(std::function<void()> handler)
 {
     RunRequests(std::move(handler), 1, [this] {
