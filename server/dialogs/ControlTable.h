@@ -7,7 +7,8 @@
 
 #include <vector>
 
-enum class ControlKind { Edit, Check, Combo, Label, Button, Slider, Progress };
+// Caption: a text of the table alone (a heading), no control and no name.
+enum class ControlKind { Edit, Check, Combo, Label, Button, Slider, Progress, Time, Caption };
 
 struct ControlCell {
     ControlKind kind;

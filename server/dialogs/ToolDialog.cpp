@@ -166,6 +166,8 @@ void ToolDialog::LayOut(const ControlTable& table, std::function<void(int)> acti
             break;
         }
         case ControlKind::Label: w = Named(new QLabel(caption, Body()), cell.id); break;
+        case ControlKind::Caption: w = new QLabel(caption, Body()); break;
+        case ControlKind::Time: w = Named(new QTimeEdit(Body()), cell.id); break;
         case ControlKind::Progress: {
             auto* bar = Named(new QProgressBar(Body()), cell.id);
             bar->setRange(0, 1);
