@@ -16,11 +16,10 @@
 // to QComboBox::activated, so a selection made by code runs none.
 //
 // LayOut builds Body() from a ControlTable: each control named, captioned from
-// "dialog.<id>.<control>" (an edit's or a combo's caption, when it has one, is a label in the
-// cell before it),
-// bound as above (sliders: value) and wired to the `activated` handler (combos: activated;
-// check boxes and buttons: clicked; sliders: moved). OkRow adds the dialog's one row of its
-// confirming button and Cancel under it.
+// "dialog.<id>.<control>" or its cell's part (an edit's or a combo's caption, when it has one,
+// is a label in the grid cell before it), bound as above (sliders: value) and wired to the
+// `activated` handler (combos: activated; check boxes and buttons: clicked; sliders: moved).
+// OkRow adds the dialog's one row of its confirming and its rejecting button.
 
 #include "server/app/StringTable.h"
 #include "server/dialogs/BarProgress.h"
