@@ -1,15 +1,18 @@
 #include "server/dialogs/ToolDialog.h"
 
+#include "server/dialogs/QtBarSink.h"
 #include "server/dialogs/ToolStrings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -54,7 +57,14 @@ ToolDialog::ToolDialog(DialogLogic& logic, const AppStrings& strings, QWidget* p
 ToolDialog::~ToolDialog()
 {
     runner_.Shutdown();
+    for (auto& step : std::exchange(atEnd_, {})) step();
     logic_.Route(realLink_, realHost_);
+}
+
+void ToolDialog::ShowProgress(BarProgress& progress, QProgressBar* bar)
+{
+    progress.sink = PostToBar(bar);
+    AtEnd([&progress] { progress.sink = nullptr; });
 }
 
 QWidget* ToolDialog::Control(int id) const
@@ -104,7 +114,93 @@ void ToolDialog::PushControl(QWidget* w, const ControlState& c)
         if (c.label) button->setText(QString::fromStdString(c.text));
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         if (c.label) label->setText(QString::fromStdString(c.text));
+    } else if (auto* slider = qobject_cast<QSlider*>(w)) {
+        QSignalBlocker block(slider);
+        slider->setValue(c.value);
     }
+}
+
+void ToolDialog::LayOut(const ControlTable& table, std::function<void(int)> activated)
+{
+    auto* sections = new QVBoxLayout(Body());
+    sections->setContentsMargins(0, 0, 0, 0);   // the dialog's own margins hold
+    std::vector<QGridLayout*> grids;
+    for (std::size_t i = 0; i < table.sections.size(); ++i) {
+        grids.push_back(new QGridLayout);
+        sections->addLayout(grids.back());
+    }
+    auto run = [activated = std::move(activated)](int id) {
+        if (activated) activated(id);
+    };
+    for (const ControlCell& cell : table.cells) {
+        const auto& starts = table.sections;
+        const auto section = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), cell.row) - starts.begin() - 1);
+        QGridLayout* grid = grids[section];
+        const int row = cell.row - starts[section];
+        const QString caption = cell.caption ? DialogText(cell.caption) : DialogText(cell.id);
+        // A table column is two grid columns: a caption, then its control.
+        const int col = 2 * cell.column;
+        QWidget* w = nullptr;
+        bool captioned = false;
+        switch (cell.kind) {
+        case ControlKind::Edit: {
+            auto* e = Named(new QLineEdit(Body()), cell.id);
+            e->setMaximumWidth(80);
+            captioned = !caption.isEmpty();
+            w = e;
+            break;
+        }
+        case ControlKind::Combo: {
+            auto* c = Named(new QComboBox(Body()), cell.id);
+            connect(c, &QComboBox::activated, this, [run, id = cell.id] { run(id); });
+            captioned = !caption.isEmpty();
+            w = c;
+            break;
+        }
+        case ControlKind::Check:
+        case ControlKind::Button: {
+            QAbstractButton* b = cell.kind == ControlKind::Check ? static_cast<QAbstractButton*>(new QCheckBox(caption, Body()))
+                                                                 : new QPushButton(caption, Body());
+            connect(Named(b, cell.id), &QAbstractButton::clicked, this, [run, id = cell.id] { run(id); });
+            w = b;
+            break;
+        }
+        case ControlKind::Label: w = Named(new QLabel(caption, Body()), cell.id); break;
+        case ControlKind::Caption: w = new QLabel(caption, Body()); break;
+        case ControlKind::Time: w = Named(new QTimeEdit(Body()), cell.id); break;
+        case ControlKind::Progress: {
+            auto* bar = Named(new QProgressBar(Body()), cell.id);
+            bar->setRange(0, 1);
+            bar->setValue(0);
+            w = bar;
+            break;
+        }
+        case ControlKind::Slider: {
+            auto* s = Named(new QSlider(Qt::Horizontal, Body()), cell.id);
+            connect(s, &QSlider::valueChanged, this, [run, id = cell.id] { run(id); });
+            w = s;
+            break;
+        }
+        }
+        if (captioned) grid->addWidget(new QLabel(caption, Body()), row, col);
+        grid->addWidget(w, row, captioned ? col + 1 : col, 1, 2 * cell.span - (captioned ? 1 : 0));
+    }
+    sections->addStretch(1);
+}
+
+QPushButton* ToolDialog::OkRow(int okId, const QString& okText, int cancelId, const QString& cancelText)
+{
+    auto* layout = qobject_cast<QBoxLayout*>(Body()->layout());
+    if (!layout) layout = new QVBoxLayout(Body());
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* ok = Named(new QPushButton(okText, Body()), okId);
+    auto* cancel = Named(new QPushButton(cancelText.isEmpty() ? Text(IDS_CANCEL) : cancelText, Body()), cancelId);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    return ok;
 }
 
 void ToolDialog::PushControls()
@@ -127,6 +223,8 @@ void ToolDialog::PullControls()
             controls.SetValue(id, time->time().hour() * 60 + time->time().minute());
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             if (button->isCheckable()) controls.SetChecked(id, button->isChecked());
+        } else if (auto* slider = qobject_cast<QSlider*>(w)) {
+            controls.SetValue(id, slider->value());
         }
     }
 }

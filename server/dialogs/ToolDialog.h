@@ -9,11 +9,21 @@
 // RunRequests runs a handler on the dialog's RequestRunner: the body takes no input (but for
 // the edits given to KeepInputWhileBusy), the progress bar counts the requests, the cancel
 // button (and Escape, and closing) stops the job between two requests. The dialog's end shuts
-// the runner down (the request in flight is given up, the worker is joined) before the dialog
-// and its logic go. A combo box's handler is connected
+// the runner down (the request in flight is given up, the worker is joined) here only, then
+// runs the steps given to AtEnd; a subclass's destructor neither shuts it down nor waits. A
+// job must therefore reach nothing of the subclass but its logic: what it reaches beside is
+// handed to AtEnd, which keeps it until the worker is joined. A combo box's handler is connected
 // to QComboBox::activated, so a selection made by code runs none.
+//
+// LayOut builds Body() from a ControlTable: each control named, captioned from
+// "dialog.<id>.<control>" or its cell's part (an edit's or a combo's caption, when it has one,
+// is a label in the grid cell before it), bound as above (sliders: value) and wired to the
+// `activated` handler (combos: activated; check boxes and buttons: clicked; sliders: moved).
+// OkRow adds the dialog's one row of its confirming and its rejecting button.
 
 #include "server/app/StringTable.h"
+#include "server/dialogs/BarProgress.h"
+#include "server/dialogs/ControlTable.h"
 #include "server/dialogs/DialogLogic.h"
 #include "server/dialogs/QtUiQueue.h"
 #include "server/dialogs/RequestRunner.h"
@@ -57,9 +67,21 @@ public:
     // `edit` keeps taking keys while a job runs, and what is typed meanwhile stays: the job's
     // end does not put the logic's text over it (the subclass decides what the keys start).
     void KeepInputWhileBusy(QLineEdit* edit);
+    // Runs at the dialog's end once the runner is shut down, in the order given (and then drops
+    // `step`, with what it holds).
+    void AtEnd(std::function<void()> step) { atEnd_.push_back(std::move(step)); }
+    // A long job's own steps on the worker move `bar` (posted here); cut off at the dialog's end.
+    void ShowProgress(BarProgress& progress, QProgressBar* bar);
 
 protected:
     QWidget* Body() const { return body_; }
+    // Lays `table` out into Body(); `activated(control)` runs when the user works a control
+    // (it calls Handle or RunRequests itself: a job's handler must not be wrapped in Handle).
+    void LayOut(const ControlTable& table, std::function<void(int control)> activated);
+    // The confirming button (named `okId`, captioned `okText`) and the rejecting one (named
+    // `cancelId`, "Cancel" unless `cancelText`), right-aligned in a row at the end of Body();
+    // returns the confirming button.
+    QPushButton* OkRow(int okId, const QString& okText, int cancelId, const QString& cancelText = {});
     // The string table's text of `key`, and of "dialog.<id>.<part>".
     QString Text(std::string_view key) const;
     QString Text(int stringId) const;
@@ -96,4 +118,5 @@ private:
     std::vector<QLineEdit*> keepInput_;
     std::set<QLineEdit*> typedWhileBusy_;
     std::vector<QPointer<QWidget>> disabledForJob_;
+    std::vector<std::function<void()>> atEnd_;
 };

@@ -4,6 +4,7 @@
 
 #include "server/dialogs/RequestRunner.h"
 
+#include "tests/support/SilentLink.h"
 #include "tests/support/Hex.h"
 #include "tests/support/RecordingDialogHost.h"
 #include "tests/support/ScriptedLink.h"
@@ -179,33 +180,7 @@ TEST(RequestRunner, ShutdownAnswersAHostCallNobodyRunsAndJoins)
     EXPECT_EQ(link.log.size(), 1u);
 }
 
-namespace {
-
-// A link that waits for an answer that never comes, unless the request is given up.
-class SilentLink final : public RequestLink {
-public:
-    int Transact(std::size_t len, std::span<std::uint8_t, REQUEST_BUFFER_SIZE> request,
-                 std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply) override
-    {
-        return TransactUntilStopped(len, request, reply, {});
-    }
-    int TransactUntilStopped(std::size_t, std::span<std::uint8_t, REQUEST_BUFFER_SIZE>,
-                             std::span<std::uint8_t, REQUEST_BUFFER_SIZE> reply, std::stop_token stop) override
-    {
-        std::mutex m;
-        std::condition_variable_any cv;
-        std::unique_lock lock(m);
-        arrived = true;
-        cv.wait_for(lock, stop, 60s, [] { return false; });
-        reply[0] = 0;
-        return 0;
-    }
-    void SendAfterClose(std::vector<KeptRequest> steps) override { afterClose = std::move(steps); }
-    std::atomic<bool> arrived{false};
-    std::vector<KeptRequest> afterClose;
-};
-
-} // namespace
+using testsupport::SilentLink;
 
 // The dialog's end does not wait for a silent device: the request in flight is given up, and a
 // wait the handler makes between its requests ends too.

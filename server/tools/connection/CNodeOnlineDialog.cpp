@@ -121,7 +121,7 @@ CNodeOnlineDialog::CNodeOnlineDialog(CNodeOnline& logic, const AppStrings& strin
     connect(exit, &QPushButton::clicked, this, &CNodeOnlineDialog::reject);
     buttons->addWidget(exit);
 
-    logic_.Progress().sink = PostToBar(bar_);
+    ShowProgress(logic_.Progress(), bar_);
     bar_->setRange(0, std::max(logic_.PolledCount(), 1));
     QTimer::singleShot(0, this, [this] {
         RequestRunner::Callbacks callbacks;
@@ -132,9 +132,7 @@ CNodeOnlineDialog::CNodeOnlineDialog(CNodeOnline& logic, const AppStrings& strin
 
 CNodeOnlineDialog::~CNodeOnlineDialog()
 {
-    logic_.Cancel();
-    Runner().Shutdown();
-    logic_.Progress().sink = nullptr;
+    logic_.Cancel();   // the build stops at once; the base joins it
 }
 
 void CNodeOnlineDialog::reject()

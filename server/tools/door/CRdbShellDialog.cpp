@@ -3,12 +3,6 @@
 #include "server/dialogs/KeepOnScreen.h"
 #include "server/dialogs/ToolStrings.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSignalBlocker>
@@ -17,8 +11,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 using namespace rdbpage;
 
 namespace {
@@ -26,89 +18,69 @@ namespace {
 // The most requests one activation of a page sends (the timed-output page's seven days).
 constexpr int PAGE_READ_MAX = 7;
 
-enum class Kind { Edit, Check, Combo, Label, Button, Slider };
-struct Item {
-    Kind kind;
-    int id;
-    int row;
-    int column;
-};
-
-void AddRange(std::vector<Item>& v, Kind k, int first, int count, int row, int column, int perRow)
+ControlTable TableOf(int dialog)
 {
-    for (int i = 0; i < count; ++i) v.push_back({k, first + i, row + i / perRow, column + i % perRow});
-}
-
-std::vector<Item> ItemsOf(int dialog)
-{
-    std::vector<Item> v;
+    using K = ControlKind;
+    ControlTable t;
+    auto& v = t.cells;
     switch (dialog) {
     case IDD_RDB_NOL:
-        v = {{Kind::Label, rdbnol::IDC_CHANNEL_LABEL, 0, 0}, {Kind::Combo, rdbnol::IDC_CHANNEL, 0, 1},
-             {Kind::Edit, rdbnol::IDC_NODE, 1, 1}, {Kind::Button, rdbnol::IDC_READ, 2, 1}};
+        v = {{K::Label, rdbnol::IDC_CHANNEL_LABEL, 0, 0}, {K::Combo, rdbnol::IDC_CHANNEL, 0, 1},
+             {K::Edit, rdbnol::IDC_NODE, 1, 1}, {K::Button, rdbnol::IDC_READ, 2, 1}};
         break;
     case IDD_RDB_READER:
-        v = {{Kind::Edit, IDC_NEW_NODE, 0, 1}, {Kind::Check, IDC_MAIN, 0, 2}, {Kind::Label, IDC_FIRMWARE, 0, 3}};
-        AddRange(v, Kind::Check, IDC_READER_FIRST, 16, 1, 0, 8);
-        AddRange(v, Kind::Check, IDC_OPTION_FIRST, 7, 3, 0, 2);
-        v.push_back({Kind::Check, IDC_K2_ON_LOSS, 7, 0});
-        v.push_back({Kind::Button, IDC_CLEAR, 7, 1});
+        v = {{K::Edit, IDC_NEW_NODE, 0, 1}, {K::Check, IDC_MAIN, 0, 2}, {K::Label, IDC_FIRMWARE, 0, 3}};
+        t.AddRange(K::Check, IDC_READER_FIRST, 16, 1, 0, 8);
+        t.AddRange(K::Check, IDC_OPTION_FIRST, 7, 3, 0, 2);
+        v.push_back({K::Check, IDC_K2_ON_LOSS, 7, 0});
+        v.push_back({K::Button, IDC_CLEAR, 7, 1});
+        t.sections = {0, 1, 3};
         break;
     case IDD_RDB_DOOR:
-        AddRange(v, Kind::Edit, IDC_DOOR_FIRST, 8, 0, 0, 1);
-        AddRange(v, Kind::Edit, IDC_DOOR9_FIRST, 8, 0, 1, 1);
-        v.insert(v.end(), {{Kind::Edit, IDC_W1_DOOR, 8, 0}, {Kind::Check, IDC_W1_IN, 9, 0}, {Kind::Check, IDC_W1_ARMING, 10, 0},
-                           {Kind::Edit, IDC_W2_DOOR, 8, 1}, {Kind::Check, IDC_W2_OUT, 9, 1}, {Kind::Check, IDC_W2_ARMING, 10, 1}});
+        t.AddRange(K::Edit, IDC_DOOR_FIRST, 8, 0, 0, 1);
+        t.AddRange(K::Edit, IDC_DOOR9_FIRST, 8, 0, 1, 1);
+        v.insert(v.end(), {{K::Edit, IDC_W1_DOOR, 8, 0}, {K::Check, IDC_W1_IN, 9, 0}, {K::Check, IDC_W1_ARMING, 10, 0},
+                           {K::Edit, IDC_W2_DOOR, 8, 1}, {K::Check, IDC_W2_OUT, 9, 1}, {K::Check, IDC_W2_ARMING, 10, 1}});
         break;
     case IDD_RDB_HELP:
-        AddRange(v, Kind::Edit, IDC_LINK_CODE_FIRST, 4, 0, 0, 1);
-        AddRange(v, Kind::Edit, IDC_HELP_CODE_FIRST, 4, 0, 1, 1);
+        t.AddRange(K::Edit, IDC_LINK_CODE_FIRST, 4, 0, 0, 1);
+        t.AddRange(K::Edit, IDC_HELP_CODE_FIRST, 4, 0, 1, 1);
         break;
     case IDD_RDB_RELAY:
-        v.push_back({Kind::Combo, IDC_RELAY_READER, 0, 0});
-        AddRange(v, Kind::Check, IDC_RELAY_BOX_FIRST, 8, 1, 0, 4);
-        AddRange(v, Kind::Check, IDC_EXK_FIRST, 8, 3, 0, 4);
-        AddRange(v, Kind::Check, IDC_K_FIRST, 4, 5, 0, 4);
-        AddRange(v, Kind::Edit, IDC_PULSE_FIRST, 8, 6, 0, 2);
+        v.push_back({K::Combo, IDC_RELAY_READER, 0, 0});
+        t.AddRange(K::Check, IDC_RELAY_BOX_FIRST, 8, 1, 0, 4);
+        t.AddRange(K::Check, IDC_EXK_FIRST, 8, 3, 0, 4);
+        t.AddRange(K::Check, IDC_K_FIRST, 4, 5, 0, 4);
+        t.AddRange(K::Edit, IDC_PULSE_FIRST, 8, 6, 0, 2);
         break;
     case IDD_RDB_DAILY:
-        v = {{Kind::Combo, IDC_DAY, 0, 0}, {Kind::Combo, IDC_ROW_PAGE, 0, 1}};
+        v = {{K::Combo, IDC_DAY, 0, 0}, {K::Combo, IDC_ROW_PAGE, 0, 1}};
         for (int r = 0; r < ALARM_ROWS; ++r) {
-            v.push_back({Kind::Slider, IDC_TIME_FIRST + r, 1 + r, 0});
-            v.push_back({Kind::Label, IDC_TIME_LABEL_FIRST + r, 1 + r, 1});
-            v.push_back({Kind::Slider, IDC_SECONDS_FIRST + r, 1 + r, 2});
-            v.push_back({Kind::Label, IDC_SECONDS_LABEL_FIRST + r, 1 + r, 3});
-            AddRange(v, Kind::Check, IDC_ROW_K_FIRST + 4 * r, 4, 1 + r, 4, 4);
+            v.push_back({K::Slider, IDC_TIME_FIRST + r, 1 + r, 0});
+            v.push_back({K::Label, IDC_TIME_LABEL_FIRST + r, 1 + r, 1});
+            v.push_back({K::Slider, IDC_SECONDS_FIRST + r, 1 + r, 2});
+            v.push_back({K::Label, IDC_SECONDS_LABEL_FIRST + r, 1 + r, 3});
+            t.AddRange(K::Check, IDC_ROW_K_FIRST + 4 * r, 4, 1 + r, 4, 4);
         }
         break;
     case IDD_RDB_DI:
-        v.push_back({Kind::Combo, IDC_DI, 0, 0});
-        AddRange(v, Kind::Check, IDC_DI_READER_FIRST, 8, 1, 0, 8);
-        AddRange(v, Kind::Check, IDC_DI_READER9_FIRST, 8, 2, 0, 8);
-        AddRange(v, Kind::Check, IDC_DI_K_FIRST, 4, 3, 0, 8);
-        AddRange(v, Kind::Edit, IDC_K_SECONDS_FIRST, 4, 4, 0, 8);
-        AddRange(v, Kind::Check, IDC_DI_RELAY8_FIRST, 8, 5, 0, 8);
-        AddRange(v, Kind::Check, IDC_DI_RELAY_FIRST, 8, 6, 0, 8);
-        v.push_back({Kind::Edit, IDC_PROMPT_SECONDS, 7, 0});
+        v.push_back({K::Combo, IDC_DI, 0, 0});
+        t.AddRange(K::Check, IDC_DI_READER_FIRST, 8, 1, 0, 8);
+        t.AddRange(K::Check, IDC_DI_READER9_FIRST, 8, 2, 0, 8);
+        t.AddRange(K::Check, IDC_DI_K_FIRST, 4, 3, 0, 8);
+        t.AddRange(K::Edit, IDC_K_SECONDS_FIRST, 4, 4, 0, 8);
+        t.AddRange(K::Check, IDC_DI_RELAY8_FIRST, 8, 5, 0, 8);
+        t.AddRange(K::Check, IDC_DI_RELAY_FIRST, 8, 6, 0, 8);
+        v.push_back({K::Edit, IDC_PROMPT_SECONDS, 7, 0});
+        t.sections = {0, 1, 4, 5, 7};
         break;
     case IDD_RDB_PARKING:
-        v = {{Kind::Combo, IDC_FULL, 0, 0}, {Kind::Combo, IDC_EMPTY, 1, 0}, {Kind::Edit, IDC_INSIDE, 2, 0},
-             {Kind::Edit, IDC_TOTAL, 3, 0}};
+        v = {{K::Combo, IDC_FULL, 0, 0}, {K::Combo, IDC_EMPTY, 1, 0}, {K::Edit, IDC_INSIDE, 2, 0},
+             {K::Edit, IDC_TOTAL, 3, 0}};
         break;
     default: break;
     }
-    return v;
-}
-
-// The first row of each section of a page: each section is a grid of its own, so that a long
-// caption in one part of a page does not widen the columns of another.
-std::vector<int> SectionsOf(int dialog)
-{
-    switch (dialog) {
-    case IDD_RDB_READER: return {0, 1, 3};
-    case IDD_RDB_DI: return {0, 1, 4, 5, 7};
-    default: return {0};
-    }
+    return t;
 }
 
 } // namespace
@@ -122,105 +94,45 @@ RdbPageWidget::RdbPageWidget(RdbPage& page, const AppStrings& strings, QWidget* 
 
 void RdbPageWidget::Build()
 {
-    auto* sections = new QVBoxLayout(Body());
-    const int dialog = page_.DialogId();
-    const std::vector<int> starts = SectionsOf(dialog);
-    std::vector<QGridLayout*> grids;
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        grids.push_back(new QGridLayout);
-        sections->addLayout(grids.back());
+    const ControlTable table = TableOf(page_.DialogId());
+    LayOut(table, [this](int id) { OnActivated(id); });
+    for (const ControlCell& cell : table.cells) {
+        if (cell.kind != ControlKind::Slider) continue;
+        auto* s = static_cast<QSlider*>(Control(cell.id));
+        const bool time = cell.id < IDC_SECONDS_FIRST;
+        s->setRange(0, time ? ALARM_MINUTES : ALARM_MAX_DURATION);
+        s->setPageStep(time ? 60 : 10);
+        s->setSingleStep(1);
+        s->setTickInterval(time ? 60 : 10);
+        s->setTickPosition(QSlider::TicksBelow);
+        s->setMinimumWidth(160);
     }
-    for (const Item& it : ItemsOf(dialog)) {
-        const auto section = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), it.row) - starts.begin() - 1);
-        QGridLayout* grid = grids[section];
-        const int row = it.row - starts[section];
-        const QString caption = DialogText(it.id);
-        QWidget* w = nullptr;
-        // Captioned widgets take two cells: the caption, then the control.
-        const int col = 2 * it.column;
-        switch (it.kind) {
-        case Kind::Edit: {
-            auto* e = Named(new QLineEdit(Body()), it.id);
-            e->setMaximumWidth(80);
-            grid->addWidget(new QLabel(caption, Body()), row, col);
-            w = e;
-            break;
-        }
-        case Kind::Combo: {
-            auto* c = Named(new QComboBox(Body()), it.id);
-            connect(c, &QComboBox::activated, this, [this, id = it.id] {
-                Run([this, id] {
-                    if (auto* relay = dynamic_cast<CRdbRelay*>(&page_)) relay->OnSelendokReader();
-                    else if (auto* daily = dynamic_cast<CRdbDailyAlm*>(&page_))
-                        id == IDC_DAY ? daily->OnSelendokDay() : daily->OnSelendokPage();
-                    else if (auto* di = dynamic_cast<CRdbDIOpen*>(&page_)) di->OnSelendokInput();
-                    else if (auto* parking = dynamic_cast<CRdbParking*>(&page_))
-                        id == IDC_FULL ? parking->OnSelendokFull() : parking->OnSelendokEmpty();
-                    else if (auto* nol = dynamic_cast<CRdbNol*>(&page_)) nol->OnSelendokChannel();
-                }, 0);
-            });
-            if (!caption.isEmpty()) grid->addWidget(new QLabel(caption, Body()), row, col);
-            w = c;
-            break;
-        }
-        case Kind::Check: w = Named(new QCheckBox(caption, Body()), it.id); break;
-        case Kind::Label: w = Named(new QLabel(caption, Body()), it.id); break;
-        case Kind::Button: {
-            auto* b = Named(new QPushButton(caption, Body()), it.id);
-            connect(b, &QPushButton::clicked, this, [this] {
-                if (auto* reader = dynamic_cast<CRdbReader*>(&page_)) Run([reader] { reader->OnClearRecords(); }, 1);
-                else if (auto* nol = dynamic_cast<CRdbNol*>(&page_)) Run([nol] { nol->OnRead(); }, 2);
-            });
-            w = b;
-            break;
-        }
-        case Kind::Slider: {
-            auto* s = Named(new QSlider(Qt::Horizontal, Body()), it.id);
-            const bool time = it.id < IDC_SECONDS_FIRST;
-            s->setRange(0, time ? ALARM_MINUTES : ALARM_MAX_DURATION);
-            s->setPageStep(time ? 60 : 10);
-            s->setSingleStep(1);
-            s->setTickInterval(time ? 60 : 10);
-            s->setTickPosition(QSlider::TicksBelow);
-            s->setMinimumWidth(160);
-            connect(s, &QSlider::valueChanged, this, [this, id = it.id](int v) {
-                if (Busy()) return;
-                page_.Controls().SetValue(id, v);
-                if (auto* daily = dynamic_cast<CRdbDailyAlm*>(&page_)) daily->OnHScroll(id);
-                PushControls();
-            });
-            sliders_.push_back(s);
-            w = s;
-            break;
-        }
-        }
-        const bool captioned = it.kind == Kind::Edit || (it.kind == Kind::Combo && !caption.isEmpty());
-        grid->addWidget(w, row, captioned ? col + 1 : col, 1, captioned ? 1 : 2);
-    }
-    sections->addStretch(1);
 }
 
-void RdbPageWidget::Pull()
+void RdbPageWidget::OnActivated(int id)
 {
-    PullControls();
-    for (QSlider* s : sliders_) page_.Controls().SetValue(s->objectName().mid(2).toInt(), s->value());
-}
-
-void RdbPageWidget::Push()
-{
-    PushControls();
-    for (QSlider* s : sliders_) {
-        QSignalBlocker block(s);
-        s->setValue(page_.Controls().Value(s->objectName().mid(2).toInt()));
+    if (auto* relay = dynamic_cast<CRdbRelay*>(&page_)) {
+        if (id == IDC_RELAY_READER) Run([relay] { relay->OnSelendokReader(); }, 0);
+    } else if (auto* daily = dynamic_cast<CRdbDailyAlm*>(&page_)) {
+        if (id == IDC_DAY) Run([daily] { daily->OnSelendokDay(); }, 0);
+        else if (id == IDC_ROW_PAGE) Run([daily] { daily->OnSelendokPage(); }, 0);
+        else if (qobject_cast<QSlider*>(Control(id))) Handle([daily, id] { daily->OnHScroll(id); });
+    } else if (auto* di = dynamic_cast<CRdbDIOpen*>(&page_)) {
+        if (id == IDC_DI) Run([di] { di->OnSelendokInput(); }, 0);
+    } else if (auto* parking = dynamic_cast<CRdbParking*>(&page_)) {
+        if (id == IDC_FULL) Run([parking] { parking->OnSelendokFull(); }, 0);
+        else if (id == IDC_EMPTY) Run([parking] { parking->OnSelendokEmpty(); }, 0);
+    } else if (auto* reader = dynamic_cast<CRdbReader*>(&page_)) {
+        if (id == IDC_CLEAR) Run([reader] { reader->OnClearRecords(); }, 1);
+    } else if (auto* nol = dynamic_cast<CRdbNol*>(&page_)) {
+        if (id == rdbnol::IDC_CHANNEL) Run([nol] { nol->OnSelendokChannel(); }, 0);
+        else if (id == rdbnol::IDC_READ) Run([nol] { nol->OnRead(); }, 2);
     }
 }
 
 void RdbPageWidget::Run(std::function<void()> handler, int total, std::function<void()> after)
 {
-    if (Busy()) return;
-    Pull();
     RunRequests(std::move(handler), total, [this, after = std::move(after)] {
-        Push();
         if (after) after();
         if (jobEnded) jobEnded();
     });
@@ -242,15 +154,8 @@ CRdbShellDialog::CRdbShellDialog(CRdbShell& sheet, RdbWriteBack& writeBack, cons
         w->hide();   // shown by the tabs once added
         w->jobEnded = [this] { SyncTabs(); };
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    write_ = Named(new QPushButton(Text(IDS_RDB_WRITE), Body()), RDB_SHEET_OK);
-    auto* cancel = Named(new QPushButton(Text(IDS_CANCEL), Body()), RDB_SHEET_CANCEL);
-    buttons->addWidget(write_);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    write_ = OkRow(RDB_SHEET_OK, Text(IDS_RDB_WRITE), RDB_SHEET_CANCEL);
     connect(write_, &QPushButton::clicked, this, [this] { OnWriteClicked(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { OnTabChanged(i); });
     // The tabs show before the first read: once the job runs, the sheet is its worker's until
     // the job ends (then jobEnded syncs them again).
@@ -270,7 +175,7 @@ void CRdbShellDialog::SyncTabs()
         tabs_->addTab(pages_[i], QString::fromStdString(caption ? strings_.Get(caption) : strings_.Get(key)));
     }
     tabs_->setCurrentIndex(static_cast<int>(sheet_.ActivePage()));
-    for (std::size_t i = 0; i < sheet_.PageCount(); ++i) pages_[i]->Push();
+    for (std::size_t i = 0; i < sheet_.PageCount(); ++i) pages_[i]->PushControls();
     write_->setEnabled(sheet_.Controls().Enabled(RDB_SHEET_OK));
     placeOnGrowth_ |= adding && isVisible();
 }
@@ -294,7 +199,7 @@ void CRdbShellDialog::OnTabChanged(int index)
         SyncTabs();
         return;
     }
-    leaving->Pull();
+    leaving->PullControls();
     if (!sheet_.LeaveActivePage()) {
         SyncTabs();   // the tab goes back to the page that refused
         return;
@@ -307,9 +212,9 @@ void CRdbShellDialog::OnWriteClicked()
 {
     RdbPageWidget* shown = pages_[sheet_.ActivePage()];
     if (Busy() || shown->Busy()) return;
-    shown->Pull();
+    shown->PullControls();
     if (!sheet_.OnWrite()) {
-        shown->Push();
+        shown->PushControls();
         return;
     }
     RunRequests([this] { writeBack_.Run(); }, writeBack_.RequestCount(), [this] { accept(); });

@@ -12,27 +12,23 @@
 #include <vector>
 
 class QPushButton;
-class QSlider;
 class QResizeEvent;
 class QTabWidget;
 
-// One page: its controls built from its dialog id, sliders carried by hand (the base knows
-// edits, boxes, combos and labels).
+// One page: its controls laid out from its dialog id's table.
 class RdbPageWidget final : public ToolDialog {
     Q_OBJECT
 public:
     RdbPageWidget(RdbPage& page, const AppStrings& strings, QWidget* parent);
-    // `handler` on the page's runner, sliders pulled before and pushed after, then `after`.
+    // `handler` on the page's runner, then `after`.
     void Run(std::function<void()> handler, int total, std::function<void()> after = {});
-    void Push();
-    void Pull();
     // After each job of this page (the sheet's tabs and write button follow).
     std::function<void()> jobEnded;
 
 private:
     void Build();
+    void OnActivated(int control);
     RdbPage& page_;
-    std::vector<QSlider*> sliders_;
 };
 
 class CRdbShellDialog final : public ToolDialog {

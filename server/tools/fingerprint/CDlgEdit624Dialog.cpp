@@ -60,15 +60,9 @@ void CDlgEdit624Dialog::LiveProgress::Progress(int done, int total)
         Qt::QueuedConnection);
 }
 
-CDlgEdit624Dialog::~CDlgEdit624Dialog()
-{
-    Runner().Shutdown();   // no transfer reaches live_ once it is gone
-    logic_.SetTemplateServices({}, nullptr);
-}
-
 CDlgEdit624Dialog::CDlgEdit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWidget* parent,
                              MailboxesOnlyGuard::Switch mailboxesOnly)
-    : ToolDialog(logic, strings, parent), logic_(logic), live_(*this)
+    : ToolDialog(logic, strings, parent), logic_(logic), live_(std::make_shared<LiveProgress>(*this))
 {
     auto* top = new QVBoxLayout(Body());
 
@@ -193,7 +187,10 @@ CDlgEdit624Dialog::CDlgEdit624Dialog(CDlgEdit624& logic, const AppStrings& strin
     connect(standby, &QPushButton::clicked, this,
             [this] { RunRequests([this] { logic_.OnStandbyMessage(); }, 2); });
     // The transfers run on the worker; the status line and the bar follow them live.
-    logic_.SetTemplateServices(std::move(mailboxesOnly), &live_);
+    logic_.SetTemplateServices(std::move(mailboxesOnly), live_.get());
+    // A transfer in flight may still report until the worker is joined: the status line's
+    // sink lives until then.
+    AtEnd([&logic, live = live_] { logic.SetTemplateServices({}, nullptr); });
     auto transfer = [this](void (CDlgEdit624::*handler)()) {
         templateBar_->setRange(0, 0);
         templateBar_->setValue(0);

@@ -5,13 +5,14 @@
 #include "server/tools/fingerprint/CDlgEdit624.h"
 #include "server/dialogs/ToolDialog.h"
 
+#include <memory>
+
 class CDlgEdit624Dialog final : public ToolDialog {
     Q_OBJECT
 public:
     // `mailboxesOnly`: the engine's flag for the template transfers.
     CDlgEdit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWidget* parent = nullptr,
                   MailboxesOnlyGuard::Switch mailboxesOnly = {});
-    ~CDlgEdit624Dialog() override;
 
 private:
     // The transfers' status line and bar, posted from the worker to this thread.
@@ -25,6 +26,6 @@ private:
         CDlgEdit624Dialog& dlg_;
     };
     CDlgEdit624& logic_;
-    LiveProgress live_;
+    std::shared_ptr<LiveProgress> live_;
     class QProgressBar* templateBar_ = nullptr;
 };

@@ -2,11 +2,9 @@
 
 #include "platform/Cp950.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValidator>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -25,29 +23,24 @@ public:
 CDlgReadyMsgDialog::CDlgReadyMsgDialog(CDlgReadyMsg& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
-    auto* top = new QVBoxLayout(Body());
+    ControlTable t;
+    t.cells = {{ControlKind::Edit, IDC_READY_LINE1, 0, 0, 1, ""}, {ControlKind::Edit, IDC_READY_LINE2, 1, 0, 1, ""}};
+    LayOut(t, {});
     auto* validator = new Cp950Validator(this);
     for (int id : {IDC_READY_LINE1, IDC_READY_LINE2}) {
-        auto* line = Named(new QLineEdit, id);
+        auto* line = static_cast<QLineEdit*>(Control(id));
         line->setValidator(validator);
         line->setMaxLength(static_cast<int>(STANDBY_LINE_CHARS));
         line->setMinimumWidth(260);
-        top->addWidget(line);
+        line->setMaximumWidth(QWIDGETSIZE_MAX);
     }
-    auto* buttons = new QHBoxLayout;
-    auto* ok = Named(new QPushButton(DialogText(IDOK)), IDOK);
-    auto* cancel = Named(new QPushButton(DialogText(IDCANCEL)), IDCANCEL);
+    auto* ok = OkRow(IDOK, DialogText(IDOK), IDCANCEL, DialogText(IDCANCEL));
     ok->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    top->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, [this] {
         bool taken = false;
         Handle([&] { taken = logic_.OnOK(); });
         if (taken) accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     logic_.OnInitDialog();
     PushControls();
 }

@@ -91,11 +91,6 @@ CNfrdrEditDialog::CNfrdrEditDialog(CNfrdrEdit& logic, const AppStrings& strings,
     QTimer::singleShot(0, this, [this] { RunRequests([this] { logic_.OnInitDialog(); }, 1); });
 }
 
-CNfrdrEditDialog::~CNfrdrEditDialog()
-{
-    Runner().Shutdown();
-}
-
 void CNfrdrEditDialog::Switch(int control)
 {
     if (control == IDC_DOOR_SWITCH) logic_.OnDoor();

@@ -111,16 +111,10 @@ CMcuDDCDialog::CMcuDDCDialog(CMcuDDC& logic, const AppStrings& strings, QWidget*
     connect(leave, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(leave);
 
-    logic_.Progress().sink = PostToBar(bar_);
+    ShowProgress(logic_.Progress(), bar_);
+    AtEnd([&logic] { logic.DestroyWindow(); });   // when it never closed through done()
     PushControls();
     QTimer::singleShot(0, this, [this] { Run([this] { logic_.OnInitDialog(); }, 1); });
-}
-
-CMcuDDCDialog::~CMcuDDCDialog()
-{
-    Runner().Shutdown();
-    logic_.Progress().sink = nullptr;
-    logic_.DestroyWindow();   // when it never closed through done()
 }
 
 void CMcuDDCDialog::Run(std::function<void()> handler, int total)

@@ -58,11 +58,6 @@ CPauseRCUDialog::CPauseRCUDialog(CPauseRCU& logic, const AppStrings& strings, QW
     QTimer::singleShot(0, this, [this] { RunRequests([this] { logic_.OnInitDialog(); }, 1, [this] { ShowBoxes(); }); });
 }
 
-CPauseRCUDialog::~CPauseRCUDialog()
-{
-    Runner().Shutdown();
-}
-
 void CPauseRCUDialog::ShowBoxes()
 {
     for (int k = 0; k < BOXES; ++k) {

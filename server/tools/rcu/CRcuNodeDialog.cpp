@@ -71,11 +71,6 @@ CRcuNodeDialog::CRcuNodeDialog(CRcuNode& logic, const AppStrings& strings, QWidg
     PushControls();
 }
 
-CRcuNodeDialog::~CRcuNodeDialog()
-{
-    Runner().Shutdown();
-}
-
 void CRcuNodeDialog::Run(std::function<void()> handler)
 {
     RunRequests(std::move(handler), 1, [this] {

@@ -1,0 +1,57 @@
+// The dialog's end offscreen: with a request in flight to a silent device, destroying the
+// dialog gives the request up and joins the worker before the end steps run (in their order),
+// a job's own bar is cut off, and the logic is routed back to its own link.
+
+#include "server/dialogs/ToolDialog.h"
+
+#include "tests/support/RecordingDialogHost.h"
+#include "tests/support/SilentLink.h"
+#include "tests/support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <QProgressBar>
+
+#include <atomic>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class Logic final : public DialogLogic {
+public:
+    using DialogLogic::DialogLogic;
+    int DialogId() const override { return 901; }
+};
+
+TEST(ToolDialogEnd, TheRunnerIsJoinedBeforeTheEndStepsAndTheBarIsCutOff)
+{
+    testsupport::SilentLink silent;
+    RecordingDialogHost host;
+    AppStrings strings;
+    Logic logic(silent, host);
+    BarProgress progress;
+    std::atomic<bool> jobEnded{false};
+    std::vector<std::string> steps;
+    {
+        auto dialog = std::make_unique<ToolDialog>(logic, strings, nullptr);
+        dialog->ShowProgress(progress, new QProgressBar(dialog.get()));
+        dialog->AtEnd([&] { steps.push_back(jobEnded ? "after the job" : "during the job"); });
+        dialog->AtEnd([&] { steps.push_back(progress.sink ? "bar still fed" : "bar cut off"); });
+        EXPECT_TRUE(progress.sink);
+        dialog->RunRequests(
+            [&] {
+                std::array<std::uint8_t, REQUEST_BUFFER_SIZE> request{2, 5, 0x12}, reply{};
+                logic.Link().Transact(3, request, reply);
+                jobEnded = true;
+            },
+            1);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return silent.arrived.load(); }, 5s));
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"after the job", "bar cut off"}));
+    EXPECT_FALSE(progress.sink);
+    EXPECT_EQ(&logic.Link(), &silent);
+}
+
+} // namespace
