@@ -9,10 +9,10 @@
 // RunRequests runs a handler on the dialog's RequestRunner: the body takes no input (but for
 // the edits given to KeepInputWhileBusy), the progress bar counts the requests, the cancel
 // button (and Escape, and closing) stops the job between two requests. The dialog's end shuts
-// the runner down (the request in flight is given up, the worker is joined) here only, then
-// runs the steps given to AtEnd; a subclass's destructor neither shuts it down nor waits. A
-// job must therefore reach nothing of the subclass but its logic: what it reaches beside is
-// handed to AtEnd, which keeps it until the worker is joined. A combo box's handler is connected
+// the runner down (the request in flight is given up, the worker is joined), then runs the steps
+// given to AtEnd, which keep what a job reaches beside the logic until the worker is joined. A
+// subclass whose jobs reach its own members shuts the runner down first in its destructor
+// (Runner().Shutdown()), since the base's end comes only after those members are gone. A combo box's handler is connected
 // to QComboBox::activated, so a selection made by code runs none.
 //
 // LayOut builds Body() from a ControlTable: each control named, captioned from

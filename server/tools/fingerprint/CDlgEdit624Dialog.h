@@ -13,6 +13,7 @@ public:
     // `mailboxesOnly`: the engine's flag for the template transfers.
     CDlgEdit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWidget* parent = nullptr,
                   MailboxesOnlyGuard::Switch mailboxesOnly = {});
+    ~CDlgEdit624Dialog() override;
 
 private:
     // The transfers' status line and bar, posted from the worker to this thread.

@@ -12,6 +12,7 @@ class CNfrdrEditDialog final : public ToolDialog {
     Q_OBJECT
 public:
     CNfrdrEditDialog(CNfrdrEdit& logic, const AppStrings& strings, QWidget* parent = nullptr);
+    ~CNfrdrEditDialog() override;
 
 private:
     // On the runner: the handler of switch `control`.

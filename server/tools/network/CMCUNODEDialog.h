@@ -12,6 +12,7 @@ class CMCUNODEDialog final : public ToolDialog {
     Q_OBJECT
 public:
     CMCUNODEDialog(CMCUNODE& logic, const AppStrings& strings, QWidget* parent = nullptr);
+    ~CMCUNODEDialog() override;
 
 private:
     CMCUNODE& logic_;

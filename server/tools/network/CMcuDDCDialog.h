@@ -14,6 +14,7 @@ class CMcuDDCDialog final : public ToolDialog {
     Q_OBJECT
 public:
     CMcuDDCDialog(CMcuDDC& logic, const AppStrings& strings, QWidget* parent = nullptr);
+    ~CMcuDDCDialog() override;
 
     void done(int result) override;
 

@@ -79,3 +79,9 @@ void CPauseRCUDialog::Write()
         accept();
     });
 }
+
+CPauseRCUDialog::~CPauseRCUDialog()
+{
+    // Its jobs reach this window's own members: they end before those go.
+    Runner().Shutdown();
+}

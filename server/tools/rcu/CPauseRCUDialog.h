@@ -14,6 +14,7 @@ class CPauseRCUDialog final : public ToolDialog {
     Q_OBJECT
 public:
     CPauseRCUDialog(CPauseRCU& logic, const AppStrings& strings, QWidget* parent = nullptr);
+    ~CPauseRCUDialog() override;
 
     // Whether the write after OK was acknowledged (false when none was made).
     bool Written() const { return written_; }

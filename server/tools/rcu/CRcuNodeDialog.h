@@ -10,6 +10,7 @@ class CRcuNodeDialog final : public ToolDialog {
     Q_OBJECT
 public:
     CRcuNodeDialog(CRcuNode& logic, const AppStrings& strings, QWidget* parent = nullptr);
+    ~CRcuNodeDialog() override;
 
 private:
     void Run(std::function<void()> handler);
