@@ -35,6 +35,7 @@ class CRdbShellDialog final : public ToolDialog {
     Q_OBJECT
 public:
     CRdbShellDialog(CRdbShell& sheet, RdbWriteBack& writeBack, const AppStrings& strings, QWidget* parent);
+    ~CRdbShellDialog() override;
     QTabWidget* Tabs() const { return tabs_; }
     RdbPageWidget* PageWidget(std::size_t index) const { return pages_[index]; }
 

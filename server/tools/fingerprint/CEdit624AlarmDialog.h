@@ -9,6 +9,7 @@ class CEdit624AlarmDialog final : public ToolDialog {
     Q_OBJECT
 public:
     CEdit624AlarmDialog(CEdit624Alarm& logic, const AppStrings& strings, QWidget* parent = nullptr);
+    ~CEdit624AlarmDialog() override;
     // Starts the reading (the program does it when the dialog shows; tests call it).
     void StartReading();
 
