@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,15 +18,8 @@ CAccessDialog::CAccessDialog(CAccess& logic, const AppStrings& strings, QWidget*
         ++row;
     }
     layout->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = Named(new QPushButton(DialogText(IDOK), Body()), IDOK);
-    auto* cancel = Named(new QPushButton(DialogText(IDCANCEL), Body()), IDCANCEL);
+    auto* ok = OkRow(IDOK, DialogText(IDOK), IDCANCEL, DialogText(IDCANCEL));
     ok->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &CAccessDialog::reject);
     connect(ok, &QPushButton::clicked, this, [this] {
         Handle([this] { logic_.OnOK(); });
         accept();

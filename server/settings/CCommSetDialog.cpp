@@ -54,19 +54,12 @@ CCommSetDialog::CCommSetDialog(CCommSet& logic, const AppStrings& strings, QWidg
     intervalRow->addWidget(Named(new QLabel(DialogText(IDC_COMM_INTERVAL_TEXT), Body()), IDC_COMM_INTERVAL_TEXT));
     layout->addLayout(intervalRow);
 
-    auto* buttons = new QHBoxLayout;
-    auto* ok = Named(new QPushButton(DialogText(IDOK), Body()), IDOK);
-    auto* cancel = Named(new QPushButton(DialogText(IDCANCEL), Body()), IDCANCEL);
+    auto* ok = OkRow(IDOK, DialogText(IDOK), IDCANCEL, DialogText(IDCANCEL));
     ok->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
 
     // Connected after the slider took its start, so only the operator's moves arrive.
     connect(slider, &QSlider::valueChanged, this, [this](int v) { Handle([this, v] { logic_.OnHScroll(v); }); });
     connect(folderButton, &QPushButton::clicked, this, [this] { Handle([this] { logic_.OnServerFolder(); }); });
-    connect(cancel, &QPushButton::clicked, this, &CCommSetDialog::reject);
     connect(ok, &QPushButton::clicked, this, [this] {
         Handle([this] { logic_.OnOK(); });
         accept();

@@ -59,14 +59,8 @@ CDutyTypeSelDialog::CDutyTypeSelDialog(CDutyTypeSel& logic, const AppStrings& st
     grid->addWidget(Named(new QLineEdit(Body()), IDC_DUTY_CHILD_PARAMETERS), 7, 1, 1, 2);
     layout->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    auto* ok = Named(new QPushButton(DialogText(IDOK), Body()), IDOK);
-    auto* cancel = Named(new QPushButton(DialogText(IDCANCEL), Body()), IDCANCEL);
+    auto* ok = OkRow(IDOK, DialogText(IDOK), IDCANCEL, DialogText(IDCANCEL));
     ok->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
 
     connect(backupFolder_, &QPushButton::clicked, this, [this] {
         Handle([this] { logic_.OnBackupFolder(); });
@@ -76,7 +70,6 @@ CDutyTypeSelDialog::CDutyTypeSelDialog(CDutyTypeSel& logic, const AppStrings& st
         Handle([this] { logic_.OnChildProgram(); });
         Captions();
     });
-    connect(cancel, &QPushButton::clicked, this, &CDutyTypeSelDialog::reject);
     connect(ok, &QPushButton::clicked, this, [this] {
         Handle([this] { logic_.OnOK(); });
         accept();

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,17 +28,10 @@ CPasswordDialog::CPasswordDialog(CPassword& logic, const AppStrings& strings, QW
     grid->addWidget(new QLabel(DialogText(IDC_PASSWORD_LABEL), Body()), 3, 0);
     grid->addWidget(password, 3, 1);
     layout->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = Named(new QPushButton(DialogText(IDOK), Body()), IDOK);
-    auto* cancel = Named(new QPushButton(DialogText(IDCANCEL), Body()), IDCANCEL);
+    auto* ok = OkRow(IDOK, DialogText(IDOK), IDCANCEL, DialogText(IDCANCEL));
     ok->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
 
     connect(account, &QComboBox::activated, this, [this] { Handle([this] { logic_.OnSelchangeAccount(); }); });
-    connect(cancel, &QPushButton::clicked, this, &CPasswordDialog::reject);
     connect(ok, &QPushButton::clicked, this, [this] {
         bool close = false;
         Handle([&] { close = logic_.OnOK(); });

@@ -47,18 +47,11 @@ McuPollDialog::McuPollDialog(McuPoll& logic, const AppStrings& strings, QWidget*
     }
     layout->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    auto* ok = Named(new QPushButton(DialogText(IDOK), Body()), IDOK);
-    auto* cancel = Named(new QPushButton(DialogText(IDCANCEL), Body()), IDCANCEL);
+    auto* ok = OkRow(IDOK, DialogText(IDOK), IDCANCEL, DialogText(IDCANCEL));
     ok->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
 
     connect(form, &QComboBox::activated, this, [this] { Run([this] { logic_.OnSelchangeNetworkForm(); }); });
     connect(page, &QComboBox::activated, this, [this] { Run([this] { logic_.OnSelchangePage(); }); });
-    connect(cancel, &QPushButton::clicked, this, &McuPollDialog::reject);
     connect(ok, &QPushButton::clicked, this, [this] {
         bool close = false;
         Run([&] { close = logic_.OnOK(); });
