@@ -4,8 +4,10 @@
 #include "server/dialogs/ToolStrings.h"
 
 #include <QCheckBox>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,10 +15,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -109,7 +113,12 @@ void ToolDialog::PushControl(QWidget* w, const ControlState& c)
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         if (button->isCheckable()) {
             QSignalBlocker block(button);
+            // A choice the logic clears entirely shows no radio checked.
+            QButtonGroup* choice = button->group();
+            const bool clearing = choice && choice->exclusive() && c.value == 0 && button->isChecked();
+            if (clearing) choice->setExclusive(false);
             button->setChecked(c.value != 0);
+            if (clearing) choice->setExclusive(true);
         }
         if (c.label) button->setText(QString::fromStdString(c.text));
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
@@ -117,6 +126,9 @@ void ToolDialog::PushControl(QWidget* w, const ControlState& c)
     } else if (auto* slider = qobject_cast<QSlider*>(w)) {
         QSignalBlocker block(slider);
         slider->setValue(c.value);
+    } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+        QSignalBlocker block(spin);
+        spin->setValue(c.value);
     }
 }
 
@@ -124,65 +136,109 @@ void ToolDialog::LayOut(const ControlTable& table, std::function<void(int)> acti
 {
     auto* sections = new QVBoxLayout(Body());
     sections->setContentsMargins(0, 0, 0, 0);   // the dialog's own margins hold
+    const auto& starts = table.sections;
     std::vector<QGridLayout*> grids;
-    for (std::size_t i = 0; i < table.sections.size(); ++i) {
+    for (std::size_t i = 0; i < starts.size(); ++i) {
         grids.push_back(new QGridLayout);
         sections->addLayout(grids.back());
     }
+    auto sectionOf = [&starts](int row) {
+        return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), row) - starts.begin() - 1);
+    };
+    // A frame's box is made with its first cell, so that its controls keep the table's tab order.
+    struct Box {
+        QGroupBox* box = nullptr;
+        QGridLayout* grid = nullptr;
+    };
+    std::vector<Box> boxes(table.frames.size());
+    std::map<std::pair<std::size_t, int>, QButtonGroup*> choices;   // (section, frame or -1)
     auto run = [activated = std::move(activated)](int id) {
         if (activated) activated(id);
     };
     for (const ControlCell& cell : table.cells) {
-        const auto& starts = table.sections;
-        const auto section = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), cell.row) - starts.begin() - 1);
+        const std::size_t section = sectionOf(cell.row);
         QGridLayout* grid = grids[section];
-        const int row = cell.row - starts[section];
+        QWidget* parent = Body();
+        int row = cell.row - starts[section];
+        int column = cell.column;
+        int frame = -1;
+        for (std::size_t f = 0; f < table.frames.size(); ++f) {
+            const ControlFrame& r = table.frames[f];
+            if (cell.row < r.row || cell.row >= r.row + r.rows || cell.column < r.column || cell.column >= r.column + r.columns)
+                continue;
+            Box& b = boxes[f];
+            if (!b.box) {
+                b.box = new QGroupBox(DialogText(r.caption), Body());
+                b.grid = new QGridLayout(b.box);
+                grid->addWidget(b.box, r.row - starts[sectionOf(r.row)], 2 * r.column, r.rows, 2 * r.columns);
+            }
+            grid = b.grid;
+            parent = b.box;
+            row = cell.row - r.row;
+            column = cell.column - r.column;
+            frame = static_cast<int>(f);
+            break;
+        }
         const QString caption = cell.caption ? DialogText(cell.caption) : DialogText(cell.id);
         // A table column is two grid columns: a caption, then its control.
-        const int col = 2 * cell.column;
+        const int col = 2 * column;
         QWidget* w = nullptr;
         bool captioned = false;
         switch (cell.kind) {
         case ControlKind::Edit: {
-            auto* e = Named(new QLineEdit(Body()), cell.id);
+            auto* e = Named(new QLineEdit(parent), cell.id);
             e->setMaximumWidth(80);
             captioned = !caption.isEmpty();
             w = e;
             break;
         }
         case ControlKind::Combo: {
-            auto* c = Named(new QComboBox(Body()), cell.id);
+            auto* c = Named(new QComboBox(parent), cell.id);
             connect(c, &QComboBox::activated, this, [run, id = cell.id] { run(id); });
             captioned = !caption.isEmpty();
             w = c;
             break;
         }
         case ControlKind::Check:
+        case ControlKind::Radio:
         case ControlKind::Button: {
-            QAbstractButton* b = cell.kind == ControlKind::Check ? static_cast<QAbstractButton*>(new QCheckBox(caption, Body()))
-                                                                 : new QPushButton(caption, Body());
+            QAbstractButton* b = nullptr;
+            if (cell.kind == ControlKind::Check) b = new QCheckBox(caption, parent);
+            else if (cell.kind == ControlKind::Button) b = new QPushButton(caption, parent);
+            else {
+                b = new QRadioButton(caption, parent);
+                QButtonGroup*& choice = choices[{section, frame}];
+                if (!choice) choice = new QButtonGroup(this);
+                choice->addButton(b);
+            }
             connect(Named(b, cell.id), &QAbstractButton::clicked, this, [run, id = cell.id] { run(id); });
             w = b;
             break;
         }
-        case ControlKind::Label: w = Named(new QLabel(caption, Body()), cell.id); break;
-        case ControlKind::Caption: w = new QLabel(caption, Body()); break;
-        case ControlKind::Time: w = Named(new QTimeEdit(Body()), cell.id); break;
+        case ControlKind::Label: w = Named(new QLabel(caption, parent), cell.id); break;
+        case ControlKind::Caption: w = new QLabel(caption, parent); break;
+        case ControlKind::Time: w = Named(new QTimeEdit(parent), cell.id); break;
         case ControlKind::Progress: {
-            auto* bar = Named(new QProgressBar(Body()), cell.id);
+            auto* bar = Named(new QProgressBar(parent), cell.id);
             bar->setRange(0, 1);
             bar->setValue(0);
             w = bar;
             break;
         }
         case ControlKind::Slider: {
-            auto* s = Named(new QSlider(Qt::Horizontal, Body()), cell.id);
+            auto* s = Named(new QSlider(Qt::Horizontal, parent), cell.id);
             connect(s, &QSlider::valueChanged, this, [run, id = cell.id] { run(id); });
             w = s;
             break;
         }
+        case ControlKind::Spin: {
+            auto* s = Named(new QSpinBox(parent), cell.id);
+            connect(s, &QSpinBox::valueChanged, this, [run, id = cell.id] { run(id); });
+            w = s;
+            break;
         }
-        if (captioned) grid->addWidget(new QLabel(caption, Body()), row, col);
+        }
+        if (captioned) grid->addWidget(new QLabel(caption, parent), row, col);
         grid->addWidget(w, row, captioned ? col + 1 : col, 1, 2 * cell.span - (captioned ? 1 : 0));
     }
     sections->addStretch(1);
@@ -225,6 +281,8 @@ void ToolDialog::PullControls()
             if (button->isCheckable()) controls.SetChecked(id, button->isChecked());
         } else if (auto* slider = qobject_cast<QSlider*>(w)) {
             controls.SetValue(id, slider->value());
+        } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+            controls.SetValue(id, spin->value());
         }
     }
 }

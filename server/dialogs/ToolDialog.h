@@ -17,8 +17,9 @@
 //
 // LayOut builds Body() from a ControlTable: each control named, captioned from
 // "dialog.<id>.<control>" or its cell's part (an edit's or a combo's caption, when it has one,
-// is a label in the grid cell before it), bound as above (sliders: value) and wired to the
-// `activated` handler (combos: activated; check boxes and buttons: clicked; sliders: moved).
+// is a label in the grid cell before it), bound as above (sliders and spin boxes: value; radio
+// buttons: checked) and wired to the `activated` handler (combos: activated; check boxes, radio
+// buttons and buttons: clicked; sliders and spin boxes: moved).
 // OkRow adds the dialog's one row of its confirming and its rejecting button.
 
 #include "server/app/StringTable.h"

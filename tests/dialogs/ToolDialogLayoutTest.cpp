@@ -1,6 +1,6 @@
 // The kit's table builder offscreen: controls named and captioned from the table, tab order in
-// table order, the handlers each control starts, sliders and labels bound both ways, and the
-// one confirming row.
+// table order, the handlers each control starts, sliders and labels bound both ways, the one
+// confirming row, and frames with their radio choices.
 
 #include "server/dialogs/ToolDialog.h"
 
@@ -13,11 +13,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 
 namespace {
 
@@ -150,6 +153,74 @@ TEST_F(LayoutTest, TheConfirmingRowWritesAndCancelRejects)
     cancel->click();
     EXPECT_EQ(rejected.count(), 1);
     EXPECT_TRUE(dialog.activated.empty());
+}
+
+enum { SPIN = 20, FIRST_A, FIRST_B, SECOND_A, SECOND_B, LOOSE_A, LOOSE_B };
+
+// Two framed pairs side by side, a spin box, and a pair outside any frame.
+class FramedDialog final : public ToolDialog {
+public:
+    FramedDialog(Logic& logic, const AppStrings& strings) : ToolDialog(logic, strings, nullptr)
+    {
+        using K = ControlKind;
+        ControlTable t;
+        t.cells = {{K::Spin, SPIN, 0, 0},      {K::Radio, FIRST_A, 1, 0},  {K::Radio, FIRST_B, 2, 0},
+                   {K::Radio, SECOND_A, 1, 1}, {K::Radio, SECOND_B, 2, 1}, {K::Radio, LOOSE_A, 3, 0},
+                   {K::Radio, LOOSE_B, 3, 1}};
+        t.frames = {{1, 0, 2, 1, "first"}, {1, 1, 2, 1, "second"}};
+        LayOut(t, [this](int id) { Handle([this, id] { activated.push_back(id); }); });
+    }
+    std::vector<int> activated;
+};
+
+TEST(LayoutFrames, FramesHoldTheirChoicesAndSpinBoxesAreBound)
+{
+    testsupport::ScriptedLink link;
+    RecordingDialogHost host;
+    auto table = StringTable::Parse("PELOX-STRINGS 1\n"
+                                    "dialog.900.first=First group\n"
+                                    "dialog.900.second=Second group\n"
+                                    "dialog.900.21=A\n");
+    AppStrings strings(std::move(table));
+    Logic logic{link, host};
+    FramedDialog dialog{logic, strings};
+    auto radio = [&](int id) { return dialog.findChild<QRadioButton*>(QString("id%1").arg(id)); };
+    for (int id = FIRST_A; id <= LOOSE_B; ++id) ASSERT_NE(radio(id), nullptr) << id;
+
+    auto* first = qobject_cast<QGroupBox*>(radio(FIRST_A)->parentWidget());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->title(), "First group");
+    EXPECT_EQ(radio(FIRST_B)->parentWidget(), first);
+    EXPECT_EQ(qobject_cast<QGroupBox*>(radio(SECOND_A)->parentWidget())->title(), "Second group");
+    EXPECT_EQ(radio(FIRST_A)->text(), "A");
+
+    // Each frame is one choice, and the loose pair another.
+    radio(FIRST_A)->click();
+    radio(SECOND_B)->click();
+    radio(LOOSE_A)->click();
+    radio(FIRST_B)->click();
+    EXPECT_FALSE(logic.Controls().Checked(FIRST_A));
+    EXPECT_TRUE(logic.Controls().Checked(FIRST_B));
+    EXPECT_TRUE(logic.Controls().Checked(SECOND_B));
+    EXPECT_TRUE(logic.Controls().Checked(LOOSE_A));
+    EXPECT_EQ(dialog.activated, (std::vector<int>{FIRST_A, SECOND_B, LOOSE_A, FIRST_B}));
+
+    // The logic may clear a choice entirely.
+    logic.Controls().SetChecked(FIRST_B, false);
+    dialog.PushControls();
+    EXPECT_FALSE(radio(FIRST_A)->isChecked());
+    EXPECT_FALSE(radio(FIRST_B)->isChecked());
+
+    auto* spin = dialog.findChild<QSpinBox*>(QString("id%1").arg(SPIN));
+    ASSERT_NE(spin, nullptr);
+    spin->setRange(0, 255);
+    logic.Controls().SetValue(SPIN, 7);
+    dialog.PushControls();
+    EXPECT_EQ(spin->value(), 7);
+    dialog.activated.clear();
+    spin->setValue(9);
+    EXPECT_EQ(logic.Controls().Value(SPIN), 9);
+    EXPECT_EQ(dialog.activated, std::vector<int>{SPIN});
 }
 
 } // namespace
