@@ -39,6 +39,7 @@
 #include "server/tools/door/CRdbShellDialog.h"
 #include "server/tools/fingerprint/CDlgReadyMsgDialog.h"
 #include "server/dialogs/RequestRunner.h"
+#include "server/dialogs/ToolWindow.h"
 
 #include <algorithm>
 #include <array>
@@ -59,7 +60,7 @@ bool RunWindow(DialogLogic& logic, const AppStrings& strings, QWidget* parent)
 template <class Logic, class Window>
 bool ExecWindow(DialogLogic& logic, const AppStrings& strings, QWidget* parent)
 {
-    Window window(dynamic_cast<Logic&>(logic), strings, parent);
+    ToolWindow<Window> window(dynamic_cast<Logic&>(logic), strings, parent);
     return window.exec() == QDialog::Accepted;
 }
 
@@ -83,7 +84,7 @@ constexpr std::array<HostWindow, 8> kHostWindows = {{
 template <class Window, class Logic>
 bool Modal(Logic& logic, const DialogOpening& o)
 {
-    Window window(logic, o.context.strings, o.context.frame);
+    ToolWindow<Window> window(logic, o.context.strings, o.context.frame);
     window.exec();
     return true;
 }
@@ -179,7 +180,7 @@ bool PauseRcu(DialogOpening& o)
     CPauseRCU logic(o.link, o.host, o.context.channelList);
     bool failed = false;
     {
-        CPauseRCUDialog dialog(logic, o.context.strings, o.context.frame);
+        ToolWindow<CPauseRCUDialog> dialog(logic, o.context.strings, o.context.frame);
         dialog.exec();
         failed = dialog.WriteTried() && !dialog.Written();
     }
@@ -211,7 +212,7 @@ bool RdbSettings(DialogOpening& o)
     std::span<std::int32_t> pollNode;
     if (ShareBlock* share = c.engine.Share()) pollNode = share->pollNode;
     RdbWriteBack writeBack(sheet, clock, DataFolder(c), [](std::uint32_t w) { PostNodesChanged(w); }, pollNode);
-    CRdbShellDialog dialog(sheet, writeBack, c.strings, c.frame);
+    ToolWindow<CRdbShellDialog> dialog(sheet, writeBack, c.strings, c.frame);
     dialog.exec();
     return true;
 }
@@ -239,7 +240,7 @@ bool ReaderEditor(DialogOpening& o)
 {
     const DialogCommandContext& c = o.context;
     CDlgEdit624 logic(o.link, o.host, *c.engine.Share(), DataFolder(c));
-    CDlgEdit624Dialog dialog(logic, c.strings, c.frame, [&engine = c.engine](bool on) { engine.SetMailboxesOnly(on); });
+    ToolWindow<CDlgEdit624Dialog> dialog(logic, c.strings, c.frame, [&engine = c.engine](bool on) { engine.SetMailboxesOnly(on); });
     dialog.exec();
     return true;
 }

@@ -60,6 +60,12 @@ ToolDialog::ToolDialog(DialogLogic& logic, const AppStrings& strings, QWidget* p
 
 ToolDialog::~ToolDialog()
 {
+    End();
+}
+
+void ToolDialog::End()
+{
+    for (ToolDialog* inner : findChildren<ToolDialog*>()) inner->End();
     runner_.Shutdown();
     for (auto& step : std::exchange(atEnd_, {})) step();
     logic_.Route(realLink_, realHost_);

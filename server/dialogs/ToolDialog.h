@@ -8,12 +8,12 @@
 //
 // RunRequests runs a handler on the dialog's RequestRunner: the body takes no input (but for
 // the edits given to KeepInputWhileBusy), the progress bar counts the requests, the cancel
-// button (and Escape, and closing) stops the job between two requests. The dialog's end shuts
-// the runner down (the request in flight is given up, the worker is joined), then runs the steps
-// given to AtEnd, which keep what a job reaches beside the logic until the worker is joined. A
-// subclass whose jobs reach its own members shuts the runner down first in its destructor
-// (Runner().Shutdown()), since the base's end comes only after those members are gone. A combo box's handler is connected
-// to QComboBox::activated, so a selection made by code runs none.
+// button (and Escape, and closing) stops the job between two requests. The dialog's end (End)
+// shuts down the runners of the dialogs inside it (a page's job may reach this one) and its own
+// (the request in flight is given up, the worker is joined), then runs the steps given to AtEnd,
+// which keep what a job reaches beside the logic until the worker is joined. A window is made
+// as ToolWindow<D> (ToolWindow.h), whose destructor ends it before D's own members go. A combo
+// box's handler is connected to QComboBox::activated, so a selection made by code runs none.
 //
 // LayOut builds Body() from a ControlTable: each control named, captioned from
 // "dialog.<id>.<control>" or its cell's part (an edit's or a combo's caption, when it has one,
@@ -75,6 +75,8 @@ public:
     void ShowProgress(BarProgress& progress, QProgressBar* bar);
 
 protected:
+    // Once, before anything a job may reach goes; again from the destructor, then a no-op.
+    void End();
     QWidget* Body() const { return body_; }
     // Lays `table` out into Body(); `activated(control)` runs when the user works a control
     // (it calls Handle or RunRequests itself: a job's handler must not be wrapped in Handle).

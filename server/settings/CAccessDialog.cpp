@@ -1,4 +1,5 @@
 #include "server/settings/CAccessDialog.h"
+#include "server/dialogs/ToolWindow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -29,6 +30,6 @@ CAccessDialog::CAccessDialog(CAccess& logic, const AppStrings& strings, QWidget*
 
 bool RunAccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent)
 {
-    CAccessDialog dialog(logic, strings, parent);
+    ToolWindow<CAccessDialog> dialog(logic, strings, parent);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -6,10 +6,13 @@
 #include "server/settings/CAccess.h"
 #include "server/dialogs/ToolDialog.h"
 
-class CAccessDialog final : public ToolDialog {
+class CAccessDialog : public ToolDialog {
     Q_OBJECT
 public:
     CAccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent);
+
+protected:
+    ~CAccessDialog() override = default;
 
 private:
     CAccess& logic_;

@@ -1,4 +1,5 @@
 #include "server/settings/CCommSetDialog.h"
+#include "server/dialogs/ToolWindow.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -69,6 +70,6 @@ CCommSetDialog::CCommSetDialog(CCommSet& logic, const AppStrings& strings, QWidg
 
 bool RunCommSetDialog(CCommSet& logic, const AppStrings& strings, QWidget* parent)
 {
-    CCommSetDialog dialog(logic, strings, parent);
+    ToolWindow<CCommSetDialog> dialog(logic, strings, parent);
     return dialog.exec() == QDialog::Accepted;
 }

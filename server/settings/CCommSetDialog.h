@@ -7,10 +7,13 @@
 #include "server/settings/CCommSet.h"
 #include "server/dialogs/ToolDialog.h"
 
-class CCommSetDialog final : public ToolDialog {
+class CCommSetDialog : public ToolDialog {
     Q_OBJECT
 public:
     CCommSetDialog(CCommSet& logic, const AppStrings& strings, QWidget* parent);
+
+protected:
+    ~CCommSetDialog() override = default;
 
 private:
     CCommSet& logic_;

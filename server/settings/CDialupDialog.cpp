@@ -3,6 +3,7 @@
 #include "server/settings/CDialup.h"
 #include "server/dialogs/RequestLink.h"
 #include "server/dialogs/QtDialogHost.h"
+#include "server/dialogs/ToolWindow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -146,7 +147,7 @@ QWidget* OpenDialupWindow(const DialogCommandContext& c)
 {
     auto parts = std::make_unique<DialupParts>(c);
     parts->logic.OnInitDialog();
-    auto* dialog = new CDialupDialog(parts->logic, c.strings, c.frame);
+    auto* dialog = new ToolWindow<CDialupDialog>(parts->logic, c.strings, c.frame);
     parts.release()->setParent(dialog);
     dialog->show();
     return dialog;

@@ -15,7 +15,7 @@
 class QComboBox;
 class QTimer;
 
-class CDialupDialog final : public ToolDialog {
+class CDialupDialog : public ToolDialog {
     Q_OBJECT
 public:
     CDialupDialog(CDialup& logic, const AppStrings& strings, QWidget* parent);
@@ -23,6 +23,9 @@ public:
     void reject() override;
     // One tick of the timer, as the timer runs it.
     void Tick();
+
+protected:
+    ~CDialupDialog() override = default;
 
 private:
     // Pulls the controls (the destination's typed text with them), runs `handler`, pushes.

@@ -1,4 +1,5 @@
 #include "server/settings/CDutyTypeSelDialog.h"
+#include "server/dialogs/ToolWindow.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -86,6 +87,6 @@ void CDutyTypeSelDialog::Captions()
 
 bool RunDutyTypeSelDialog(CDutyTypeSel& logic, const AppStrings& strings, QWidget* parent)
 {
-    CDutyTypeSelDialog dialog(logic, strings, parent);
+    ToolWindow<CDutyTypeSelDialog> dialog(logic, strings, parent);
     return dialog.exec() == QDialog::Accepted;
 }

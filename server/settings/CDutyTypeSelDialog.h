@@ -9,10 +9,13 @@
 
 class QPushButton;
 
-class CDutyTypeSelDialog final : public ToolDialog {
+class CDutyTypeSelDialog : public ToolDialog {
     Q_OBJECT
 public:
     CDutyTypeSelDialog(CDutyTypeSel& logic, const AppStrings& strings, QWidget* parent);
+
+protected:
+    ~CDutyTypeSelDialog() override = default;
 
 private:
     void Captions();

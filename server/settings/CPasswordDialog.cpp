@@ -1,4 +1,5 @@
 #include "server/settings/CPasswordDialog.h"
+#include "server/dialogs/ToolWindow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -42,6 +43,6 @@ CPasswordDialog::CPasswordDialog(CPassword& logic, const AppStrings& strings, QW
 
 bool RunPasswordDialog(CPassword& logic, const AppStrings& strings, QWidget* parent)
 {
-    CPasswordDialog dialog(logic, strings, parent);
+    ToolWindow<CPasswordDialog> dialog(logic, strings, parent);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -7,10 +7,13 @@
 #include "server/settings/CPassword.h"
 #include "server/dialogs/ToolDialog.h"
 
-class CPasswordDialog final : public ToolDialog {
+class CPasswordDialog : public ToolDialog {
     Q_OBJECT
 public:
     CPasswordDialog(CPassword& logic, const AppStrings& strings, QWidget* parent);
+
+protected:
+    ~CPasswordDialog() override = default;
 
 private:
     CPassword& logic_;

@@ -1,4 +1,5 @@
 #include "server/settings/McuPollDialog.h"
+#include "server/dialogs/ToolWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,6 +85,6 @@ void McuPollDialog::reject()
 
 bool RunMcuPollDialog(McuPoll& logic, const AppStrings& strings, QWidget* parent)
 {
-    McuPollDialog dialog(logic, strings, parent);
+    ToolWindow<McuPollDialog> dialog(logic, strings, parent);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -7,12 +7,13 @@
 #include "server/settings/McuPoll.h"
 #include "server/dialogs/ToolDialog.h"
 
-class McuPollDialog final : public ToolDialog {
+class McuPollDialog : public ToolDialog {
     Q_OBJECT
 public:
     McuPollDialog(McuPoll& logic, const AppStrings& strings, QWidget* parent);
 
 protected:
+    ~McuPollDialog() override = default;
     void reject() override;
 
 private:

@@ -1,8 +1,10 @@
 // The dialog's end offscreen: with a request in flight to a silent device, destroying the
 // dialog gives the request up and joins the worker before the end steps run (in their order),
-// a job's own bar is cut off, and the logic is routed back to its own link.
+// a job's own bar is cut off, and the logic is routed back to its own link; a window made as
+// ToolWindow ends its jobs, and those of the dialogs inside it, before its own members go.
 
 #include "server/dialogs/ToolDialog.h"
+#include "server/dialogs/ToolWindow.h"
 
 #include "tests/support/RecordingDialogHost.h"
 #include "tests/support/SilentLink.h"
@@ -52,6 +54,53 @@ TEST(ToolDialogEnd, TheRunnerIsJoinedBeforeTheEndStepsAndTheBarIsCutOff)
     EXPECT_EQ(steps, (std::vector<std::string>{"after the job", "bar cut off"}));
     EXPECT_FALSE(progress.sink);
     EXPECT_EQ(&logic.Link(), &silent);
+}
+
+// A member that says when it goes.
+struct Member {
+    std::atomic<bool>& gone;
+    ~Member() { gone = true; }
+};
+
+// A window with a page inside it; both jobs wait on a silent device, then look at the window's member.
+class PagedWindow : public ToolDialog {
+public:
+    PagedWindow(Logic& logic, Logic& pageLogic, const AppStrings& strings, std::atomic<bool>& gone,
+                std::atomic<int>& sawGone)
+        : ToolDialog(logic, strings, nullptr), member_{gone}, page_(new ToolDialog(pageLogic, strings, this))
+    {
+        for (auto [dialog, l] : {std::pair<ToolDialog*, Logic*>{this, &logic}, {page_, &pageLogic}})
+            dialog->RunRequests(
+                [this, l, &sawGone] {
+                    std::array<std::uint8_t, REQUEST_BUFFER_SIZE> request{2, 5, 0x12}, reply{};
+                    l->Link().Transact(3, request, reply);
+                    if (member_.gone) ++sawGone;
+                },
+                1);
+    }
+
+protected:
+    ~PagedWindow() override = default;
+
+private:
+    Member member_;
+    ToolDialog* page_;
+};
+
+TEST(ToolDialogEnd, AWindowsJobsAndItsPagesEndBeforeItsMembersGo)
+{
+    testsupport::SilentLink silent, pageSilent;
+    RecordingDialogHost host, pageHost;
+    AppStrings strings;
+    Logic logic(silent, host), pageLogic(pageSilent, pageHost);
+    std::atomic<bool> gone{false};
+    std::atomic<int> sawGone{0};
+    {
+        ToolWindow<PagedWindow> window(logic, pageLogic, strings, gone, sawGone);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return silent.arrived.load() && pageSilent.arrived.load(); }, 5s));
+    }
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(sawGone, 0);
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "server/tools/rcu/CRcuNodeDialog.h"
 #include "server/tools/door/CRdbShellDialog.h"
 #include "server/tools/fingerprint/CDlgReadyMsgDialog.h"
+#include "server/dialogs/ToolWindow.h"
 #include "tests/support/RecordingDialogHost.h"
 #include "tests/support/RecordingFilePicker.h"
 #include "tests/support/RecordingMessages.h"
@@ -204,7 +205,7 @@ TEST_P(DialogsFit, DoorControllerSheet)
     CRdbShell sheet(sims, host, [] { return NET_FORM_5XX_6XXE; }, strings);
     std::array<std::int32_t, 256> poll{};
     RdbWriteBack writeBack(sheet, clock, env.DataDir().string(), {}, poll);
-    CRdbShellDialog dlg(sheet, writeBack, strings, nullptr);
+    ToolWindow<CRdbShellDialog> dlg(sheet, writeBack, strings, nullptr);
     dlg.show();
     ASSERT_TRUE(PumpUntil([&] { return !dlg.PageWidget(0)->Busy(); }));
     ExpectFits(dlg, "before a read");
@@ -226,14 +227,14 @@ TEST_P(DialogsFit, RcuDialogs)
         7, std::array<std::uint8_t, SIM_RCU_PARAMETERS>{7, 5, 0, 0x0F, 0, 0x05, 8, 0, 0}));
     {
         CPauseRCU logic(sims, host, channels);
-        CPauseRCUDialog dlg(logic, strings);
+        ToolWindow<CPauseRCUDialog> dlg(logic, strings);
         dlg.show();
         ASSERT_TRUE(PumpUntil([&] { return !dlg.Busy() && logic.MaskValid(); }));
         ExpectFits(dlg, "pause mask");
     }
     {
         CRcuNode logic(sims, host, channels);
-        CRcuNodeDialog dlg(logic, strings);
+        ToolWindow<CRcuNodeDialog> dlg(logic, strings);
         dlg.show();
         Find<QComboBox>(dlg, rcunode::IDC_RCU)->setCurrentIndex(6);
         QTest::mouseClick(Find<QWidget>(dlg, rcunode::IDC_READ), Qt::LeftButton);
@@ -248,14 +249,14 @@ TEST_P(DialogsFit, NetworkControllerDialogs)
     Net();
     {
         CMCUNODE logic(sims, host, channels, clock, sleeper);
-        CMCUNODEDialog dlg(logic, strings);
+        ToolWindow<CMCUNODEDialog> dlg(logic, strings);
         dlg.show();
         ASSERT_TRUE(PumpUntil([&] { return !dlg.Busy() && Find<QLineEdit>(dlg, mcunode::IDC_NODE_ID)->isEnabled(); }));
         ExpectFits(dlg, "node settings after a read");
     }
     {
         CMcuDDC logic(sims, host, channels, sleeper);
-        CMcuDDCDialog dlg(logic, strings);
+        ToolWindow<CMcuDDCDialog> dlg(logic, strings);
         dlg.show();
         auto* point = Find<QLineEdit>(dlg, mcuddc::IDC_POINT);
         ASSERT_TRUE(PumpUntil([&] { return !dlg.Busy() && point->isEnabled(); }));
@@ -277,7 +278,7 @@ TEST_P(DialogsFit, ConnectionViewAndNetworkReaderEditor)
         share.pollNode[9] = 1;
         share.readerType[9] = 1;
         CNodeOnline logic(sims, host, NodeOnlineSnapshot::From(share), {}, strings.Get("dialog.1044.root"));
-        CNodeOnlineDialog dlg(logic, strings);
+        ToolWindow<CNodeOnlineDialog> dlg(logic, strings);
         dlg.show();
         ASSERT_TRUE(PumpUntil([&] { return dlg.Shown(); }));
         dlg.Tree()->expandAll();
@@ -285,7 +286,7 @@ TEST_P(DialogsFit, ConnectionViewAndNetworkReaderEditor)
     }
     {
         CNfrdrEdit logic(sims, host, [] { return NET_FORM_318E; });
-        CNfrdrEditDialog dlg(logic, strings);
+        ToolWindow<CNfrdrEditDialog> dlg(logic, strings);
         dlg.show();
         auto* node = Find<QComboBox>(dlg, nfrdr::IDC_NODE);
         ASSERT_TRUE(PumpUntil([&] { return !dlg.Busy() && node->count() == nfrdr::NODES; }));
@@ -305,7 +306,7 @@ TEST_P(DialogsFit, ReaderEditorAndItsSubDialogs)
     RecordingDialogHost recording;
     {
         CDlgEdit624 logic(sims, recording, share, env.DataDir().string());
-        CDlgEdit624Dialog dlg(logic, strings);
+        ToolWindow<CDlgEdit624Dialog> dlg(logic, strings);
         dlg.show();
         Find<QComboBox>(dlg, IDC_624_NODE_CHOICE)->setCurrentIndex(5);
         Find<QPushButton>(dlg, IDC_624_READ)->click();
@@ -315,14 +316,14 @@ TEST_P(DialogsFit, ReaderEditorAndItsSubDialogs)
     {
         CEdit624Alarm logic(sims, recording, share);
         logic.SetNode(5);
-        CEdit624AlarmDialog dlg(logic, strings);
+        ToolWindow<CEdit624AlarmDialog> dlg(logic, strings);
         dlg.show();
         ASSERT_TRUE(PumpUntil([&] { return !dlg.Busy(); }));
         ExpectFits(dlg, "timed outputs");
     }
     {
         CDlgReadyMsg logic(sims, recording);
-        CDlgReadyMsgDialog dlg(logic, strings);
+        ToolWindow<CDlgReadyMsgDialog> dlg(logic, strings);
         dlg.show();
         ExpectFits(dlg, "standby message");
     }
@@ -341,7 +342,7 @@ TEST_P(DialogsFit, SettingsDialogs)
     {
         McuPoll logic(link, host, engine, profile, env.DataDir());
         logic.OnInitDialog();
-        McuPollDialog dlg(logic, strings, nullptr);
+        ToolWindow<McuPollDialog> dlg(logic, strings, nullptr);
         dlg.show();
         ExpectFits(dlg, "network plan");
         logic.OnCancel();
@@ -350,7 +351,7 @@ TEST_P(DialogsFit, SettingsDialogs)
         CMcu537 logic(link, host);
         logic.Kinds()[63] = 1;
         logic.OnInitDialog();
-        CMcu537Dialog dlg(logic, strings, nullptr);
+        ToolWindow<CMcu537Dialog> dlg(logic, strings, nullptr);
         dlg.show();
         ExpectFits(dlg, "reader tables");
     }
@@ -358,21 +359,21 @@ TEST_P(DialogsFit, SettingsDialogs)
         AccountTable accounts = AccountTable::Defaults({"plome", "pw0", "kandrilowa", "pw1"});
         CPassword logic(link, host, accounts, 1);
         logic.OnInitDialog();
-        CPasswordDialog dlg(logic, strings, nullptr);
+        ToolWindow<CPasswordDialog> dlg(logic, strings, nullptr);
         dlg.show();
         ExpectFits(dlg, "accounts");
     }
     {
         CAccess logic(link, host, DefaultAccessLevels());
         logic.OnInitDialog();
-        CAccessDialog dlg(logic, strings, nullptr);
+        ToolWindow<CAccessDialog> dlg(logic, strings, nullptr);
         dlg.show();
         ExpectFits(dlg, "rights");
     }
     {
         CCommSet logic(link, host, profile, {"Hayes Modem", 5, true, "/srv/537server/", 0});
         logic.OnInitDialog();
-        CCommSetDialog dlg(logic, strings, nullptr);
+        ToolWindow<CCommSetDialog> dlg(logic, strings, nullptr);
         dlg.show();
         ExpectFits(dlg, "communication settings");
     }
@@ -383,7 +384,7 @@ TEST_P(DialogsFit, SettingsDialogs)
         v.childProcess = "/opt/vigil/bin/vigil-client";
         CDutyTypeSel logic(link, host, engine, profile, v);
         logic.OnInitDialog();
-        CDutyTypeSelDialog dlg(logic, strings, nullptr);
+        ToolWindow<CDutyTypeSelDialog> dlg(logic, strings, nullptr);
         dlg.show();
         ExpectFits(dlg, "attendance settings");
     }
@@ -399,7 +400,7 @@ TEST_P(DialogsFit, SettingsDialogs)
         NoDialupCall call;
         CDialup logic(link, host, strings, engine, call, nullptr, profile);
         logic.OnInitDialog();
-        CDialupDialog dlg(logic, strings, nullptr);
+        ToolWindow<CDialupDialog> dlg(logic, strings, nullptr);
         dlg.show();
         Find<QPushButton>(dlg, IDC_DIAL_CONNECT)->click();
         ExpectFits(dlg, "dial-up window with a failed dial");

@@ -16,6 +16,7 @@
 #include "protocol/NetworkForm.h"
 #include "server/app/ControllerNames.h"
 #include "server/app/AppProfile.h"
+#include "server/dialogs/ToolWindow.h"
 #include "tests/settings/DialupFakes.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/RecordingFilePicker.h"
@@ -72,7 +73,7 @@ private slots:
         r.Share().tcpPort[250] = 4001;
         McuPoll logic(r.link, r.qtHost, r.engine, r.profile, r.env.DataDir());
         logic.OnInitDialog();
-        McuPollDialog dlg(logic, r.strings, nullptr);
+        ToolWindow<McuPollDialog> dlg(logic, r.strings, nullptr);
         dlg.show();
         QCOMPARE(dlg.windowTitle(), QString("選出要查詢訊息的站號"));
         auto* row0 = Find<QCheckBox>(dlg, IDC_POLL_CHECK);
@@ -112,7 +113,7 @@ private slots:
         r.Share().pollSuspend = 0;
         McuPoll logic(r.link, r.qtHost, r.engine, r.profile, r.env.DataDir());
         logic.OnInitDialog();
-        McuPollDialog dlg(logic, r.strings, nullptr);
+        ToolWindow<McuPollDialog> dlg(logic, r.strings, nullptr);
         dlg.show();
         QCOMPARE(r.Share().pollSuspend, 1);
         QTest::keyClick(&dlg, Qt::Key_Escape);
@@ -128,7 +129,7 @@ private slots:
         bool committed = false;
         logic.SetCommit([&](const CMcu537&) { return committed = true; });
         logic.OnInitDialog();
-        CMcu537Dialog dlg(logic, r.strings, nullptr);
+        ToolWindow<CMcu537Dialog> dlg(logic, r.strings, nullptr);
         dlg.show();
         QCOMPARE(dlg.windowTitle(), QString("318上的537E站號"));
         QCOMPARE(Find<QComboBox>(dlg, IDC_537_318_COMBO)->currentIndex(), 63);
@@ -191,7 +192,7 @@ private slots:
         {
             CPassword logic(r.link, r.qtHost, t, 1);
             logic.OnInitDialog();
-            CPasswordDialog dlg(logic, r.strings, nullptr);
+            ToolWindow<CPasswordDialog> dlg(logic, r.strings, nullptr);
             dlg.show();
             QCOMPARE(dlg.windowTitle(), QString("使用者通行密碼設定"));
             auto* account = Find<QComboBox>(dlg, IDC_ACCOUNT_COMBO);
@@ -212,7 +213,7 @@ private slots:
         {
             CPassword logic(r.link, r.qtHost, t, 2);
             logic.OnInitDialog();
-            CPasswordDialog dlg(logic, r.strings, nullptr);
+            ToolWindow<CPasswordDialog> dlg(logic, r.strings, nullptr);
             dlg.show();
             QVERIFY(!Find<QComboBox>(dlg, IDC_ACCOUNT_COMBO)->isEnabled());
             QVERIFY(!Find<QComboBox>(dlg, IDC_LEVEL_COMBO)->isEnabled());
@@ -224,7 +225,7 @@ private slots:
         }
         CAccess rights(r.link, r.qtHost, DefaultAccessLevels());
         rights.OnInitDialog();
-        CAccessDialog dlg(rights, r.strings, nullptr);
+        ToolWindow<CAccessDialog> dlg(rights, r.strings, nullptr);
         dlg.show();
         QCOMPARE(dlg.windowTitle(), QString("操作權限"));
         QCOMPARE(Find<QComboBox>(dlg, IDC_SETTINGS_LEVEL)->currentText(), QString("10"));
@@ -242,7 +243,7 @@ private slots:
         {
             CCommSet logic(r.link, r.qtHost, r.profile, {"Hayes Modem", 80, true, "/srv/", 0});
             logic.OnInitDialog();
-            CCommSetDialog dlg(logic, r.strings, nullptr);
+            ToolWindow<CCommSetDialog> dlg(logic, r.strings, nullptr);
             dlg.show();
             QCOMPARE(dlg.windowTitle(), QString("通訊埠設定"));
             auto* modem = Find<QRadioButton>(dlg, COMM_LINK_RADIOS[COMM_CHOICE_MODEM]);
@@ -259,7 +260,7 @@ private slots:
         }
         CCommSet logic(r.link, r.qtHost, r.profile, {"", 5, false, "", COMM_CHOICE_MODEM});
         logic.OnInitDialog();
-        CCommSetDialog dlg(logic, r.strings, nullptr);
+        ToolWindow<CCommSetDialog> dlg(logic, r.strings, nullptr);
         dlg.show();
         auto* modem = Find<QRadioButton>(dlg, COMM_LINK_RADIOS[COMM_CHOICE_MODEM]);
         QCOMPARE(modem->text(), QString("經由數據機"));
@@ -286,7 +287,7 @@ private slots:
         dialupfakes::Posts posts;
         CDialup logic(r.link, r.qtHost, r.strings, r.engine, call, &posts, r.profile);
         logic.OnInitDialog();
-        CDialupDialog dlg(logic, r.strings, nullptr);
+        ToolWindow<CDialupDialog> dlg(logic, r.strings, nullptr);
         dlg.show();
         QCOMPARE(dlg.windowTitle(), QString("撥號至遠端進行連線"));
         QStringList labels;
@@ -355,7 +356,7 @@ private slots:
         v.childProcess = "/opt/vigil/run";
         CDutyTypeSel logic(r.link, r.qtHost, r.engine, r.profile, v);
         logic.OnInitDialog();
-        CDutyTypeSelDialog dlg(logic, r.strings, nullptr);
+        ToolWindow<CDutyTypeSelDialog> dlg(logic, r.strings, nullptr);
         dlg.show();
         QCOMPARE(dlg.windowTitle(), QString("考勤紀錄分析指定"));
         auto* fifty = Find<QRadioButton>(dlg, DUTY_USERS_RADIOS[3]);

@@ -18,6 +18,7 @@
 #include "server/tools/network/CMcu537Dialog.h"
 #include "server/dialogs/QtDialogHost.h"
 #include "server/app/AppProfile.h"
+#include "server/dialogs/ToolWindow.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/RecordingFilePicker.h"
 #include "tests/support/RecordingMessages.h"
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
         McuPoll poll(link, host, engine, profile, root);
         poll.OnInitDialog();
         {
-            McuPollDialog dialog(poll, strings, nullptr);
+            ToolWindow<McuPollDialog> dialog(poll, strings, nullptr);
             dialog.show();
             if (!Grab(dialog, out + "/network-plan-page0.png")) rc = 1;
             auto* page = dialog.findChild<QComboBox*>(QString("id%1").arg(IDC_PAGE_COMBO));
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
         for (int k = 0; k < 16; ++k) tables.SubNodes()[63 * 256 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(100 + k * 9);
         tables.OnInitDialog();
         {
-            CMcu537Dialog dialog(tables, strings, nullptr);
+            ToolWindow<CMcu537Dialog> dialog(tables, strings, nullptr);
             dialog.show();
             if (!Grab(dialog, out + "/reader-tables.png")) rc = 1;
         }
@@ -126,21 +127,21 @@ int main(int argc, char** argv)
         for (const auto& [user, file] : {std::pair{1, "/account-editor-63.png"}, std::pair{2, "/account-editor-10.png"}}) {
             CPassword editor(link, host, accounts, user);
             editor.OnInitDialog();
-            CPasswordDialog dialog(editor, strings, nullptr);
+            ToolWindow<CPasswordDialog> dialog(editor, strings, nullptr);
             dialog.show();
             if (!Grab(dialog, out + file)) rc = 1;
         }
         {
             CAccess rights(link, host, DefaultAccessLevels());
             rights.OnInitDialog();
-            CAccessDialog dialog(rights, strings, nullptr);
+            ToolWindow<CAccessDialog> dialog(rights, strings, nullptr);
             dialog.show();
             if (!Grab(dialog, out + "/operation-rights.png")) rc = 1;
         }
         for (const auto& [modem, file] : {std::pair{"Hayes Modem", "/comm-settings-modem.png"}, std::pair{"", "/comm-settings.png"}}) {
             CCommSet comm(link, host, profile, {modem, 5, true, "/srv/537server/", 0});
             comm.OnInitDialog();
-            CCommSetDialog dialog(comm, strings, nullptr);
+            ToolWindow<CCommSetDialog> dialog(comm, strings, nullptr);
             dialog.show();
             if (!Grab(dialog, out + file)) rc = 1;
         }
@@ -154,7 +155,7 @@ int main(int argc, char** argv)
             v.childProcess = "/opt/vigil/bin/vigil-client";
             CDutyTypeSel duty(link, host, engine, profile, v);
             duty.OnInitDialog();
-            CDutyTypeSelDialog dialog(duty, strings, nullptr);
+            ToolWindow<CDutyTypeSelDialog> dialog(duty, strings, nullptr);
             dialog.show();
             if (!Grab(dialog, out + "/attendance-settings.png")) rc = 1;
         }
@@ -171,7 +172,7 @@ int main(int argc, char** argv)
             NoDialupCall call;
             CDialup dialup(link, host, strings, engine, call, nullptr, profile);
             dialup.OnInitDialog();
-            CDialupDialog dialog(dialup, strings, nullptr);
+            ToolWindow<CDialupDialog> dialog(dialup, strings, nullptr);
             dialog.show();
             dialog.findChild<QPushButton*>(QString("id%1").arg(IDC_DIAL_CONNECT))->click();
             Settle((DIAL_FAILURE_HOLD_TICKS + 5) * DIAL_TICK_MS);

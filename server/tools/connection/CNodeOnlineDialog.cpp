@@ -130,11 +130,6 @@ CNodeOnlineDialog::CNodeOnlineDialog(CNodeOnline& logic, const AppStrings& strin
     });
 }
 
-CNodeOnlineDialog::~CNodeOnlineDialog()
-{
-    logic_.Cancel();     // the build stops at once
-    Runner().Shutdown(); // its job reaches this window's own members: it ends before they go
-}
 
 void CNodeOnlineDialog::reject()
 {

@@ -11,16 +11,18 @@ class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class CNodeOnlineDialog final : public ToolDialog {
+class CNodeOnlineDialog : public ToolDialog {
     Q_OBJECT
 public:
     CNodeOnlineDialog(CNodeOnline& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~CNodeOnlineDialog() override;
 
     // The tree is shown (the build ended).
     bool Shown() const { return shown_; }
     QTreeWidget* Tree() const { return tree_; }
     void reject() override;
+
+protected:
+    ~CNodeOnlineDialog() override = default;
 
 private:
     void ShowTree();

@@ -219,12 +219,3 @@ void CRdbShellDialog::OnWriteClicked()
     }
     RunRequests([this] { writeBack_.Run(); }, writeBack_.RequestCount(), [this] { accept(); });
 }
-
-CRdbShellDialog::~CRdbShellDialog()
-{
-    // The pages' jobs and its own reach this window's members (the sheet, the write-back): they
-    // end before those go, not when the pages, its children, are deleted after it.
-    for (RdbPageWidget* page : pages_)
-        if (page) page->Runner().Shutdown();
-    Runner().Shutdown();
-}

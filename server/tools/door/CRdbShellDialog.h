@@ -31,15 +31,15 @@ private:
     RdbPage& page_;
 };
 
-class CRdbShellDialog final : public ToolDialog {
+class CRdbShellDialog : public ToolDialog {
     Q_OBJECT
 public:
     CRdbShellDialog(CRdbShell& sheet, RdbWriteBack& writeBack, const AppStrings& strings, QWidget* parent);
-    ~CRdbShellDialog() override;
     QTabWidget* Tabs() const { return tabs_; }
     RdbPageWidget* PageWidget(std::size_t index) const { return pages_[index]; }
 
 protected:
+    ~CRdbShellDialog() override = default;
     // The growth that follows added pages keeps the sheet on its screen.
     void resizeEvent(QResizeEvent* e) override;
 

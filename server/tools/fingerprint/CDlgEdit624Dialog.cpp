@@ -205,9 +205,3 @@ CDlgEdit624Dialog::CDlgEdit624Dialog(CDlgEdit624& logic, const AppStrings& strin
     logic_.OnInitDialog();
     PushControls();
 }
-
-CDlgEdit624Dialog::~CDlgEdit624Dialog()
-{
-    // Its jobs reach this window's own members: they end before those go.
-    Runner().Shutdown();
-}

@@ -7,13 +7,15 @@
 
 #include <memory>
 
-class CDlgEdit624Dialog final : public ToolDialog {
+class CDlgEdit624Dialog : public ToolDialog {
     Q_OBJECT
 public:
     // `mailboxesOnly`: the engine's flag for the template transfers.
     CDlgEdit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWidget* parent = nullptr,
                   MailboxesOnlyGuard::Switch mailboxesOnly = {});
-    ~CDlgEdit624Dialog() override;
+
+protected:
+    ~CDlgEdit624Dialog() override = default;
 
 private:
     // The transfers' status line and bar, posted from the worker to this thread.

@@ -4,10 +4,13 @@
 #include "server/tools/fingerprint/CDlgReadyMsg.h"
 #include "server/dialogs/ToolDialog.h"
 
-class CDlgReadyMsgDialog final : public ToolDialog {
+class CDlgReadyMsgDialog : public ToolDialog {
     Q_OBJECT
 public:
     CDlgReadyMsgDialog(CDlgReadyMsg& logic, const AppStrings& strings, QWidget* parent = nullptr);
+
+protected:
+    ~CDlgReadyMsgDialog() override = default;
 
 private:
     CDlgReadyMsg& logic_;

@@ -57,9 +57,3 @@ void CEdit624AlarmDialog::showEvent(QShowEvent* e)
     ToolDialog::showEvent(e);
     StartReading();
 }
-
-CEdit624AlarmDialog::~CEdit624AlarmDialog()
-{
-    // Its jobs reach this window's own members: they end before those go.
-    Runner().Shutdown();
-}

@@ -5,15 +5,15 @@
 #include "server/tools/fingerprint/CEdit624Alarm.h"
 #include "server/dialogs/ToolDialog.h"
 
-class CEdit624AlarmDialog final : public ToolDialog {
+class CEdit624AlarmDialog : public ToolDialog {
     Q_OBJECT
 public:
     CEdit624AlarmDialog(CEdit624Alarm& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~CEdit624AlarmDialog() override;
     // Starts the reading (the program does it when the dialog shows; tests call it).
     void StartReading();
 
 protected:
+    ~CEdit624AlarmDialog() override = default;
     void showEvent(QShowEvent* e) override;
 
 private:

@@ -97,9 +97,3 @@ void CNfrdrEditDialog::Switch(int control)
     else if (control == IDC_OUTPUT_SWITCH) logic_.OnOutput();
     else logic_.OnArming();
 }
-
-CNfrdrEditDialog::~CNfrdrEditDialog()
-{
-    // Its jobs reach this window's own members: they end before those go.
-    Runner().Shutdown();
-}

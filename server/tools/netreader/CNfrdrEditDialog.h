@@ -8,11 +8,13 @@
 #include "server/tools/netreader/CNfrdrEdit.h"
 #include "server/dialogs/ToolDialog.h"
 
-class CNfrdrEditDialog final : public ToolDialog {
+class CNfrdrEditDialog : public ToolDialog {
     Q_OBJECT
 public:
     CNfrdrEditDialog(CNfrdrEdit& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~CNfrdrEditDialog() override;
+
+protected:
+    ~CNfrdrEditDialog() override = default;
 
 private:
     // On the runner: the handler of switch `control`.

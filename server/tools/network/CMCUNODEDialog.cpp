@@ -80,9 +80,3 @@ CMCUNODEDialog::CMCUNODEDialog(CMCUNODE& logic, const AppStrings& strings, QWidg
     PushControls();
     QTimer::singleShot(0, this, [this] { RunRequests([this] { logic_.OnInitDialog(); }, 2); });
 }
-
-CMCUNODEDialog::~CMCUNODEDialog()
-{
-    // Its jobs reach this window's own members: they end before those go.
-    Runner().Shutdown();
-}

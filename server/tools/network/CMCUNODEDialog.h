@@ -8,11 +8,13 @@
 
 class QProgressBar;
 
-class CMCUNODEDialog final : public ToolDialog {
+class CMCUNODEDialog : public ToolDialog {
     Q_OBJECT
 public:
     CMCUNODEDialog(CMCUNODE& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~CMCUNODEDialog() override;
+
+protected:
+    ~CMCUNODEDialog() override = default;
 
 private:
     CMCUNODE& logic_;

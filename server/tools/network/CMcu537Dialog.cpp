@@ -1,4 +1,5 @@
 #include "server/tools/network/CMcu537Dialog.h"
+#include "server/dialogs/ToolWindow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -74,6 +75,6 @@ void CMcu537Dialog::Refused()
 
 bool RunCMcu537Dialog(CMcu537& logic, const AppStrings& strings, QWidget* parent)
 {
-    CMcu537Dialog dialog(logic, strings, parent);
+    ToolWindow<CMcu537Dialog> dialog(logic, strings, parent);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -6,10 +6,13 @@
 #include "server/tools/network/CMcu537.h"
 #include "server/dialogs/ToolDialog.h"
 
-class CMcu537Dialog final : public ToolDialog {
+class CMcu537Dialog : public ToolDialog {
     Q_OBJECT
 public:
     CMcu537Dialog(CMcu537& logic, const AppStrings& strings, QWidget* parent);
+
+protected:
+    ~CMcu537Dialog() override = default;
 
 private:
     void Refused();

@@ -137,9 +137,3 @@ void CMcuDDCDialog::done(int result)
     if (logic_.Destroyed()) return ToolDialog::done(result);
     RunRequests([this] { logic_.DestroyWindow(); }, 1, [this, result] { ToolDialog::done(result); });
 }
-
-CMcuDDCDialog::~CMcuDDCDialog()
-{
-    // Its jobs reach this window's own members: they end before those go.
-    Runner().Shutdown();
-}

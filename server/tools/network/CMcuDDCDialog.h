@@ -10,13 +10,15 @@
 class QProgressBar;
 class QSpinBox;
 
-class CMcuDDCDialog final : public ToolDialog {
+class CMcuDDCDialog : public ToolDialog {
     Q_OBJECT
 public:
     CMcuDDCDialog(CMcuDDC& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~CMcuDDCDialog() override;
 
     void done(int result) override;
+
+protected:
+    ~CMcuDDCDialog() override = default;
 
 private:
     void Run(std::function<void()> handler, int total);

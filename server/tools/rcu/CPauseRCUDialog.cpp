@@ -79,9 +79,3 @@ void CPauseRCUDialog::Write()
         accept();
     });
 }
-
-CPauseRCUDialog::~CPauseRCUDialog()
-{
-    // Its jobs reach this window's own members: they end before those go.
-    Runner().Shutdown();
-}

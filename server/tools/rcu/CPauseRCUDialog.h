@@ -10,15 +10,17 @@
 
 class QCheckBox;
 
-class CPauseRCUDialog final : public ToolDialog {
+class CPauseRCUDialog : public ToolDialog {
     Q_OBJECT
 public:
     CPauseRCUDialog(CPauseRCU& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~CPauseRCUDialog() override;
 
     // Whether the write after OK was acknowledged (false when none was made).
     bool Written() const { return written_; }
     bool WriteTried() const { return writeTried_; }
+
+protected:
+    ~CPauseRCUDialog() override = default;
 
 private:
     void ShowBoxes();

@@ -77,9 +77,3 @@ void CRcuNodeDialog::Run(std::function<void()> handler)
         if (logic_.CloseRequested()) reject();
     });
 }
-
-CRcuNodeDialog::~CRcuNodeDialog()
-{
-    // Its jobs reach this window's own members: they end before those go.
-    Runner().Shutdown();
-}

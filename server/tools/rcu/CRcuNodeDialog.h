@@ -6,11 +6,13 @@
 #include "server/tools/rcu/CRcuNode.h"
 #include "server/dialogs/ToolDialog.h"
 
-class CRcuNodeDialog final : public ToolDialog {
+class CRcuNodeDialog : public ToolDialog {
     Q_OBJECT
 public:
     CRcuNodeDialog(CRcuNode& logic, const AppStrings& strings, QWidget* parent = nullptr);
-    ~CRcuNodeDialog() override;
+
+protected:
+    ~CRcuNodeDialog() override = default;
 
 private:
     void Run(std::function<void()> handler);

@@ -18,6 +18,7 @@
 #include "protocol/NetworkForm.h"
 #include "server/tools/fingerprint/CEdit624AlarmDialog.h"
 #include "server/tools/connection/CNodeOnlineDialog.h"
+#include "server/dialogs/ToolWindow.h"
 #include "tests/support/RecordingDialogHost.h"
 #include "sim/SimLine.h"
 #include "tests/support/TestEnv.h"
@@ -65,7 +66,7 @@ int CloseView()
     QElapsedTimer gap, close;
     {
         CNodeOnline logic(link, host, snapshot, {}, "ROOT");
-        auto dlg = std::make_unique<CNodeOnlineDialog>(logic, strings);
+        auto dlg = std::make_unique<ToolWindow<CNodeOnlineDialog>>(logic, strings);
         QTimer tick;
         tick.setInterval(5);
         QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
     {
         CEdit624Alarm alarm(link, host, *sio.Share());
         alarm.SetNode(5);
-        CEdit624AlarmDialog dlg(alarm, strings);
+        ToolWindow<CEdit624AlarmDialog> dlg(alarm, strings);
         QTimer tick;
         tick.setInterval(5);
         QObject::connect(&tick, &QTimer::timeout, [&] {

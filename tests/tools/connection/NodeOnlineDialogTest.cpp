@@ -8,6 +8,7 @@
 #include "server/app/CommandIds.h"
 #include "server/dialogs/QtDialogHost.h"
 #include "server/commands/DialogCommandTable.h"
+#include "server/dialogs/ToolWindow.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/RecordingFilePicker.h"
 #include "tests/support/RecordingMessages.h"
@@ -66,7 +67,7 @@ TEST_F(NodeOnlineDialogFixture, OpensAtOnceAndShowsTheTreeWhenBuilt)
 {
     script.Expect("02 04 15", Reply(4, 0x03, "00 01 02 00 " + mcutest::Repeat(0, 8) + " 83 " + mcutest::Repeat(0, 6)));
     CNodeOnline logic(gate, host, snapshot, {}, strings.Get("dialog.1044.root"));
-    CNodeOnlineDialog dlg(logic, strings, nullptr);
+    ToolWindow<CNodeOnlineDialog> dlg(logic, strings, nullptr);
     dlg.show();
     ASSERT_TRUE(PumpUntil([&] { return gate.Arrived() == 1; }));
     EXPECT_TRUE(dlg.isVisible());
@@ -100,7 +101,7 @@ TEST_F(NodeOnlineDialogFixture, ExitDuringTheBuildClosesAtOnce)
     script.Expect("02 01 15");
     CNodeOnline logic(gate, host, snapshot, {}, "ROOT");
     {
-        CNodeOnlineDialog dlg(logic, strings, nullptr);
+        ToolWindow<CNodeOnlineDialog> dlg(logic, strings, nullptr);
         dlg.show();
         ASSERT_TRUE(PumpUntil([&] { return gate.Arrived() == 1; }));
         QTest::mouseClick(dlg.findChild<QPushButton*>("id1"), Qt::LeftButton);
@@ -151,7 +152,7 @@ TEST(NodeOnlineOnTheLine, ExitWhileARequestWaitsReturnsAtOnceAndSendsNothingMore
     snapshot.polled[1] = true;   // a 318 on line: its configuration is asked first
     CNodeOnline logic(link, host, snapshot, {}, "ROOT");
 
-    auto dlg = std::make_unique<CNodeOnlineDialog>(logic, strings, nullptr);
+    auto dlg = std::make_unique<ToolWindow<CNodeOnlineDialog>>(logic, strings, nullptr);
     dlg->show();
     ASSERT_TRUE(PumpUntil([&] { return line.Stats().framesReceived >= 1; }));
     QElapsedTimer closing;

@@ -9,6 +9,7 @@
 #include "server/engine/CMcuSio.h"
 #include "server/dialogs/QtDialogHost.h"
 #include "server/tools/door/CRdbShellDialog.h"
+#include "server/dialogs/ToolWindow.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
 #include "tests/support/RecordingFilePicker.h"
@@ -71,7 +72,7 @@ int main(int argc, char** argv)
         CRdbShell sheet(link, host, [&sio] { return sio.Share()->networkForm; }, strings);
         platform::SystemClock clock;
         RdbWriteBack writeBack(sheet, clock, env.DataDir().string(), {}, {});
-        CRdbShellDialog dlg(sheet, writeBack, strings, nullptr);
+        ToolWindow<CRdbShellDialog> dlg(sheet, writeBack, strings, nullptr);
         dlg.show();
         ok &= PumpUntil([&] { return !dlg.PageWidget(0)->Busy(); }, std::chrono::seconds(60));
         dlg.PageWidget(0)->findChild<QLineEdit*>("id1183")->setText("5");

@@ -7,6 +7,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingDialogHost.h"
 #include "server/dialogs/ToolStrings.h"
+#include "server/dialogs/ToolWindow.h"
 #include "tests/support/ScriptedLink.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WaitFor.h"
@@ -40,7 +41,7 @@ TEST(RdbSheetDialog, OneTabBeforeAReadEightAfterAndTheWriteBackOnWrite)
     platform::FakeClock clock({2024, 3, 5, 14, 30, 15, 0, 3});
     std::array<std::int32_t, 256> poll{};
     RdbWriteBack writeBack(sheet, clock, env.DataDir().string(), {}, poll);
-    CRdbShellDialog dialog(sheet, writeBack, strings, nullptr);
+    ToolWindow<CRdbShellDialog> dialog(sheet, writeBack, strings, nullptr);
     dialog.show();
     ASSERT_TRUE(PumpUntil([&] { return sheet.Created(sheet.nol) && !dialog.PageWidget(0)->Busy(); }));
     EXPECT_EQ(dialog.Tabs()->count(), 1);

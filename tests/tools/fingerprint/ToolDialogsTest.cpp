@@ -10,6 +10,7 @@
 #include "server/tools/fingerprint/CDlgReadyMsgDialog.h"
 #include "tests/support/RecordingDialogHost.h"
 #include "server/commands/DialogCommandTable.h"
+#include "server/dialogs/ToolWindow.h"
 #include "protocol/CommandCodes.h"
 #include "protocol/NetworkForm.h"
 #include "tests/app/AppFakes.h"
@@ -162,7 +163,7 @@ private slots:
         auto share = std::make_unique<ShareBlock>();
         share->networkForm = NET_FORM_5XX_6XXE;
         CDlgEdit624 logic(link, host, *share, env.DataDir().string());
-        CDlgEdit624Dialog dlg(logic, strings);
+        ToolWindow<CDlgEdit624Dialog> dlg(logic, strings);
         dlg.show();
         QCOMPARE(dlg.windowTitle(), QString("編輯643E/649E參數"));
         QVERIFY(!Find<QPushButton>(&dlg, IDC_624_WRITE)->isEnabled());
@@ -196,7 +197,7 @@ private slots:
         auto share = std::make_unique<ShareBlock>();
         share->networkForm = NET_FORM_5XX_6XXE;
         CEdit624Alarm logic(link, host, *share);
-        CEdit624AlarmDialog dlg(logic, strings);
+        ToolWindow<CEdit624AlarmDialog> dlg(logic, strings);
         dlg.show();   // starts the seven day reads
         QTRY_COMPARE(link.Waiting(), 1);
         auto* progress = dlg.findChild<QProgressBar*>("progress");
@@ -231,7 +232,7 @@ private slots:
         CDlgEdit624 logic(link, host, *share, env.DataDir().string());
         std::atomic<int> flagOn{0};
         std::atomic<bool> flag{false};
-        CDlgEdit624Dialog dlg(logic, strings, nullptr, [&](bool on) {
+        ToolWindow<CDlgEdit624Dialog> dlg(logic, strings, nullptr, [&](bool on) {
             flag = on;
             if (on) ++flagOn;
         });
@@ -302,7 +303,7 @@ private slots:
         auto share = std::make_unique<ShareBlock>();
         share->networkForm = NET_FORM_5XX_6XXE;
         CEdit624Alarm logic(link, host, *share);
-        CEdit624AlarmDialog dlg(logic, strings);
+        ToolWindow<CEdit624AlarmDialog> dlg(logic, strings);
         dlg.show();
         QTRY_VERIFY(link.Done() && !dlg.Busy());
         auto* day = Find<QComboBox>(&dlg, IDC_ALARM_DAY);
@@ -322,7 +323,7 @@ private slots:
         RecordingDialogHost host;
         CDlgReadyMsg logic(link, host);
         logic.SetLines("\xAA\xF9\xB8\x54", "AB");
-        CDlgReadyMsgDialog dlg(logic, strings);
+        ToolWindow<CDlgReadyMsgDialog> dlg(logic, strings);
         dlg.show();
         auto* line1 = Find<QLineEdit>(&dlg, IDC_READY_LINE1);
         QCOMPARE(line1->text(), QString("門禁"));
@@ -387,7 +388,7 @@ private slots:
         auto share = std::make_unique<ShareBlock>();
         share->networkForm = NET_FORM_5XX_6XXE;
         CEdit624Alarm logic(link, host, *share);
-        auto dlg = std::make_unique<CEdit624AlarmDialog>(logic, strings);
+        auto dlg = std::make_unique<ToolWindow<CEdit624AlarmDialog>>(logic, strings);
         QTimer::singleShot(0, [&] {
             QTRY_COMPARE(link.Waiting(), 1);
             QCoreApplication::exit(0);

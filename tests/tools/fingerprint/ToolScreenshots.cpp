@@ -10,6 +10,7 @@
 #include "server/tools/fingerprint/CEdit624AlarmDialog.h"
 #include "server/tools/fingerprint/CDlgEdit624Dialog.h"
 #include "server/tools/fingerprint/CDlgReadyMsgDialog.h"
+#include "server/dialogs/ToolWindow.h"
 #include "tests/support/RecordingDialogHost.h"
 #include "sim/SimFpReader.h"
 #include "tests/support/SimNodesLink.h"
@@ -107,7 +108,7 @@ bool TemplateShots(const AppStrings& strings, const QString& dir)
     bool ok = true;
 
     CDlgEdit624 logic(link, host, *share, "/nonexistent");
-    CDlgEdit624Dialog dlg(logic, strings);
+    ToolWindow<CDlgEdit624Dialog> dlg(logic, strings);
     dlg.show();
     dlg.findChild<QComboBox*>("id1114")->setCurrentIndex(3);
     dlg.findChild<QPushButton*>("id3")->click();
@@ -156,7 +157,7 @@ int main(int argc, char** argv)
     bool ok = true;
 
     CDlgEdit624 logic(link, host, *share, "/nonexistent");
-    CDlgEdit624Dialog dlg(logic, strings);
+    ToolWindow<CDlgEdit624Dialog> dlg(logic, strings);
     dlg.show();
     ok &= Save(dlg, dir + "reader-editor-start.png");
     dlg.findChild<QComboBox*>("id1114")->setCurrentIndex(5);
@@ -166,7 +167,7 @@ int main(int argc, char** argv)
 
     CEdit624Alarm alarm(link, host, *share);
     alarm.SetNode(5);
-    CEdit624AlarmDialog alarmDlg(alarm, strings);
+    ToolWindow<CEdit624AlarmDialog> alarmDlg(alarm, strings);
     alarmDlg.show();
     ok &= Until([&] { return !alarmDlg.Busy(); });
     alarm.Controls().SetValue(IDC_ALARM_DAY, 1);
@@ -176,7 +177,7 @@ int main(int argc, char** argv)
 
     CDlgReadyMsg ready(link, host);
     ready.SetLines(s.standby.substr(0, 16), s.standby.substr(16));
-    CDlgReadyMsgDialog readyDlg(ready, strings);
+    ToolWindow<CDlgReadyMsgDialog> readyDlg(ready, strings);
     readyDlg.show();
     ok &= Save(readyDlg, dir + "standby-message.png");
     ok &= TemplateShots(strings, dir);

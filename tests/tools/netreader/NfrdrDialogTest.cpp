@@ -8,6 +8,7 @@
 #include "server/app/CommandIds.h"
 #include "server/dialogs/QtDialogHost.h"
 #include "server/commands/DialogCommandTable.h"
+#include "server/dialogs/ToolWindow.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/RecordingFilePicker.h"
 #include "tests/support/RecordingMessages.h"
@@ -45,7 +46,7 @@ struct NfrdrDialogFixture : ::testing::Test {
     RecordingFilePicker files;
     QtDialogHost host{strings, messages, files, nullptr};
     CNfrdrEdit logic{script, host, [] { return NET_FORM_2; }};
-    CNfrdrEditDialog dlg{logic, strings, nullptr};
+    ToolWindow<CNfrdrEditDialog> dlg{logic, strings, nullptr};
 
     void SetUp() override
     {

@@ -7,6 +7,7 @@
 #include "server/engine/CMcuSio.h"
 #include "server/tools/netreader/CNfrdrEditDialog.h"
 #include "server/dialogs/QtDialogHost.h"
+#include "server/dialogs/ToolWindow.h"
 #include "sim/SimLine.h"
 #include "sim/SimNetworkController.h"
 #include "sim/SimNfrdrReader.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
     bool ok = true;
     {
         CNfrdrEdit logic(link, host, [&sio] { return sio.Share()->networkForm; });
-        CNfrdrEditDialog dlg(logic, strings);
+        ToolWindow<CNfrdrEditDialog> dlg(logic, strings);
         dlg.show();
         auto* node = dlg.findChild<QComboBox*>(QString("id%1").arg(nfrdr::IDC_NODE));
         ok &= PumpUntil([&] { return !dlg.Busy() && node->count() == nfrdr::NODES; }, std::chrono::seconds(60));

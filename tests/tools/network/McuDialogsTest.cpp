@@ -8,6 +8,7 @@
 #include "server/app/CommandIds.h"
 #include "server/commands/DialogCommandTable.h"
 #include "server/dialogs/QtDialogHost.h"
+#include "server/dialogs/ToolWindow.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingFilePicker.h"
@@ -77,7 +78,7 @@ TEST_F(DialogFixture, NodeDialogShowsTheReadAndStepsItsBarWhileDownloading)
     CMCUNODE logic(link, host, {5, 1, 9, 3, 100}, clock, sleeper);
     script.Expect("02 09 26", Reply(9, 0x03, "21 02 0A 00 0B 0C 0D 00 00 00 00 00 00 7A F3"))
         .Expect("02 09 24", Reply(9, 0x03, "1E 2D 0C 03 02 03 1A"));
-    CMCUNODEDialog dlg(logic, strings, nullptr);
+    ToolWindow<CMCUNODEDialog> dlg(logic, strings, nullptr);
     dlg.show();
     auto idle = [&] { return script.Done() && !dlg.Busy() && Find<QComboBox>(dlg, IDC_318)->isEnabled(); };
     ASSERT_TRUE(PumpUntil(idle));
@@ -127,7 +128,7 @@ TEST_F(DialogFixture, IoDialogReadsAsTypedAndStartsTheScanOnceWhenClosed)
     const std::string record = "00 00 00 00 00 00 00 00 00 00 A4 6A AA F9 00 00 00 00 00 00 00 00 00 00 00 00 "
                                "00 00 00 00 00 00 00 00 40 00 00 00 00 00";
     script.Expect("04 09 22 01 00", Reply(9, 0x03, record));
-    CMcuDDCDialog dlg(logic, strings, nullptr);
+    ToolWindow<CMcuDDCDialog> dlg(logic, strings, nullptr);
     dlg.show();
     auto idle = [&] { return script.Done() && !dlg.Busy() && Find<QLineEdit>(dlg, IDC_POINT)->isEnabled(); };
     ASSERT_TRUE(PumpUntil(idle));
@@ -163,7 +164,7 @@ TEST_F(DialogFixture, IoDialogKeepsKeysTypedDuringAReadAndReadsTheNumberShown)
                " 00 00 00 00 00 00 00 00 40 00 00 00 00 00";
     };
     script.Expect("04 09 22 01 00", Reply(9, 0x03, record("00")));
-    CMcuDDCDialog dlg(logic, strings, nullptr);
+    ToolWindow<CMcuDDCDialog> dlg(logic, strings, nullptr);
     dlg.show();
     auto* point = Find<QLineEdit>(dlg, IDC_POINT);
     auto idle = [&] { return script.Done() && !dlg.Busy() && Find<QPushButton>(dlg, IDC_WRITE)->isEnabled(); };

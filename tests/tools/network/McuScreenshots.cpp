@@ -14,6 +14,7 @@
 #include "server/tools/rcu/CPauseRCUDialog.h"
 #include "server/tools/rcu/CRcuNodeDialog.h"
 #include "server/dialogs/QtDialogHost.h"
+#include "server/dialogs/ToolWindow.h"
 #include "sim/SimDoorController.h"
 #include "sim/SimLine.h"
 #include "sim/SimNetworkController.h"
@@ -102,7 +103,7 @@ int main(int argc, char** argv)
     bool ok = true;
     {
         CMCUNODE logic(link, host, list, clock, sleeper);
-        CMCUNODEDialog dlg(logic, strings);
+        ToolWindow<CMCUNODEDialog> dlg(logic, strings);
         dlg.show();
         ok &= PumpUntil([&] { return !dlg.Busy() && Find<QLineEdit>(dlg, 1124)->isEnabled(); }, std::chrono::seconds(60));
         ok &= Save(dlg, out + "/mcu-node-dialog.png");
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
     }
     {
         CMcuDDC logic(link, host, list, sleeper);
-        CMcuDDCDialog dlg(logic, strings);
+        ToolWindow<CMcuDDCDialog> dlg(logic, strings);
         dlg.show();
         ok &= PumpUntil([&] { return !dlg.Busy() && Find<QLineEdit>(dlg, 1141)->isEnabled(); }, std::chrono::seconds(60));
         auto* point = Find<QLineEdit>(dlg, 1141);
@@ -141,7 +142,7 @@ int main(int argc, char** argv)
         mask[1] = 0x02;
         net->Memory().SetPauseMask(mask);
         CPauseRCU logic(link, host, list);
-        CPauseRCUDialog dlg(logic, strings);
+        ToolWindow<CPauseRCUDialog> dlg(logic, strings);
         dlg.show();
         ok &= PumpUntil([&] { return !dlg.Busy() && logic.MaskValid(); }, std::chrono::seconds(60));
         ok &= Save(dlg, out + "/rcu-pause-dialog.png");
@@ -151,7 +152,7 @@ int main(int argc, char** argv)
         net->AttachSubNode(std::make_shared<SimRcuModule>(
             7, std::array<std::uint8_t, SIM_RCU_PARAMETERS>{7, 5, 0, 0x0F, 0, 0x05, 8, 0, 0}));
         CRcuNode logic(link, host, list);
-        CRcuNodeDialog dlg(logic, strings);
+        ToolWindow<CRcuNodeDialog> dlg(logic, strings);
         dlg.show();
         Find<QComboBox>(dlg, 1351)->setCurrentIndex(6);   // RCU 007
         QTest::mouseClick(Find<QWidget>(dlg, 1138), Qt::LeftButton);
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
         share.failCount[5] = 3;
         share.pollNode[9] = share.pollNode[5] = 1;
         CNodeOnline logic(link, host, NodeOnlineSnapshot::From(share), {}, strings.Get("dialog.1044.root"));
-        CNodeOnlineDialog dlg(logic, strings);
+        ToolWindow<CNodeOnlineDialog> dlg(logic, strings);
         dlg.show();
         ok &= PumpUntil([&] { return dlg.Shown(); }, std::chrono::seconds(60));
         dlg.Tree()->expandAll();

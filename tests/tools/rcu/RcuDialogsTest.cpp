@@ -6,6 +6,7 @@
 #include "server/app/CommandIds.h"
 #include "server/dialogs/QtDialogHost.h"
 #include "server/commands/DialogCommandTable.h"
+#include "server/dialogs/ToolWindow.h"
 #include "tests/app/AppFakes.h"
 #include "tests/support/RecordingFilePicker.h"
 #include "tests/support/RecordingMessages.h"
@@ -49,7 +50,7 @@ TEST_F(RcuDialogFixture, PauseBoxesShowTheMaskInRedAndOkWritesIt)
     using namespace pausercu;
     CPauseRCU logic(script, host, {9, 1});
     script.Expect("02 09 55", Reply(9, 0x03, "00 02 " + mcutest::Repeat(0, 30)));
-    CPauseRCUDialog dlg(logic, strings, nullptr);
+    ToolWindow<CPauseRCUDialog> dlg(logic, strings, nullptr);
     dlg.show();
     auto idle = [&] { return script.Done() && !dlg.Busy(); };
     ASSERT_TRUE(PumpUntil(idle));
@@ -78,7 +79,7 @@ TEST_F(RcuDialogFixture, PauseOkIsDisabledAfterAFailedRead)
     using namespace pausercu;
     CPauseRCU logic(script, host, {9, 1});
     script.Expect("02 09 55", Reply(9, 0x03, mcutest::Repeat(0, 31)));
-    CPauseRCUDialog dlg(logic, strings, nullptr);
+    ToolWindow<CPauseRCUDialog> dlg(logic, strings, nullptr);
     dlg.show();
     ASSERT_TRUE(PumpUntil([&] { return script.Done() && !dlg.Busy(); }));
     EXPECT_FALSE(Find<QPushButton>(dlg, IDC_OK)->isEnabled());
