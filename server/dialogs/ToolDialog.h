@@ -21,7 +21,7 @@
 // `activated` handler (combos: activated; check boxes and buttons: clicked; sliders: moved).
 // OkRow adds the dialog's one row of its confirming and its rejecting button.
 
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 #include "server/dialogs/BarProgress.h"
 #include "server/dialogs/ControlTable.h"
 #include "server/dialogs/DialogLogic.h"
