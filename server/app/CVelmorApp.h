@@ -16,9 +16,9 @@
 #include "server/app/AppProfile.h"
 #include "server/app/ChildProgram.h"
 #include "server/app/InstanceGuard.h"
-#include "server/app/LanguageChoice.h"
 #include "server/app/LoginService.h"
-#include "server/app/StringTable.h"
+#include "server/app/strings/LanguageChoice.h"
+#include "server/app/strings/StringTable.h"
 
 #include <filesystem>
 #include <optional>

@@ -9,7 +9,7 @@
 #include "server/app/AppEngine.h"
 #include "server/app/FilePicker.h"
 #include "server/app/ShellMessages.h"
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 #include "server/dialup/TapiNotifySink.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "server/app/ServerShell.h"
 
-#include "server/app/CAboutDlg.h"
+#include "server/app/frame/CAboutDlg.h"
 #include "server/app/login/CXTTrayIconEx.h"
 
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 // The start-up's window side over Qt: the document, the main frame and its view, the About
 // box, and their showing. Also the start-up's message boxes. User-interface thread.
 
-#include "server/app/CMainFrame.h"
 #include "server/app/CVelmorApp.h"
-#include "server/app/CVelmorDoc.h"
+#include "server/app/frame/CMainFrame.h"
+#include "server/app/frame/CVelmorDoc.h"
 
 #include <QTranslator>
 

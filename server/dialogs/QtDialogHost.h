@@ -6,7 +6,7 @@
 
 #include "server/app/FilePicker.h"
 #include "server/app/ShellMessages.h"
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 #include "server/dialogs/DialogHost.h"
 
 #include <QWidget>

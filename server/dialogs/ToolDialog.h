@@ -22,7 +22,7 @@
 // buttons and buttons: clicked; sliders and spin boxes: moved).
 // OkRow adds the dialog's one row of its confirming and its rejecting button.
 
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 #include "server/dialogs/BarProgress.h"
 #include "server/dialogs/ControlTable.h"
 #include "server/dialogs/DialogLogic.h"

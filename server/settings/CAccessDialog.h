@@ -2,7 +2,7 @@
 // The QDialog of the rights dialog (IDD_ACCESS) over CAccess: one level combo a right, OK and
 // Cancel. The opener has run OnInitDialog.
 
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 #include "server/settings/CAccess.h"
 #include "server/dialogs/ToolDialog.h"
 

@@ -3,7 +3,7 @@
 // modem's name), the poll check box, the interval slider and its text, the server folder with
 // its button, OK and Cancel. The slider's moves alone reach the logic.
 
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 #include "server/settings/CCommSet.h"
 #include "server/dialogs/ToolDialog.h"
 

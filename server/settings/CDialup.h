@@ -14,7 +14,7 @@
 #include "server/settings/SettingsStrings.h"
 #include "platform/Profile.h"
 #include "server/app/AppEngine.h"
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 #include "server/dialup/DialupCall.h"
 #include "server/dialup/TapiNotifySink.h"
 #include "server/settings/DialupDestination.h"

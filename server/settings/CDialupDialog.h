@@ -6,7 +6,7 @@
 // Its timer drives the logic's tick every DIAL_TICK_MS; no tick runs inside a handler.
 
 #include "server/app/DialogCommands.h"
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 #include "server/settings/CDialup.h"
 #include "server/dialogs/ToolDialog.h"
 

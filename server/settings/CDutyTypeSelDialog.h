@@ -3,7 +3,7 @@
 // the check boxes, the backup folder's and the program's buttons captioned with what the logic
 // holds, the parameters edit, OK and Cancel.
 
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 #include "server/settings/CDutyTypeSel.h"
 #include "server/dialogs/ToolDialog.h"
 

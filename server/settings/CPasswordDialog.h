@@ -3,7 +3,7 @@
 // combos, the name edit and the password edit (never showing what it holds), OK and Cancel.
 // The opener has run OnInitDialog.
 
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 #include "server/settings/CPassword.h"
 #include "server/dialogs/ToolDialog.h"
 

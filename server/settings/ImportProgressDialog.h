@@ -4,7 +4,7 @@
 // program ends meanwhile (its event loops are left), the worker is asked to stop, finishes
 // its current record and is joined before Run returns, so before the engine stops.
 
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 #include "server/settings/MessageImport.h"
 
 class QWidget;

@@ -3,7 +3,7 @@
 // number, type combo, "IP" check box, address edit, port edit), the form and page combos, OK
 // and Cancel. Cancel, Escape and closing all end in McuPoll::OnCancel.
 
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 #include "server/settings/McuPoll.h"
 #include "server/dialogs/ToolDialog.h"
 

@@ -1,7 +1,6 @@
-// ChannelList from the network controller's node table, and the window rectangle.
+// ChannelList from the network controller's node table.
 
 #include "server/app/ChannelList.h"
-#include "server/app/WindowRect.h"
 #include "protocol/CommandCodes.h"
 #include "tests/support/Hex.h"
 
@@ -83,23 +82,5 @@ TEST(ChannelList, Cases)
         }
         ASSERT_TRUE(list);
         EXPECT_EQ(testsupport::ToHex(*list), c.hex);
-    }
-}
-
-TEST(WindowRect, ParseAndRoundTrip)
-{
-    EXPECT_EQ(ParseWindowRect("0010 0010 0810 0610"), (WindowRect{10, 10, 810, 610}));
-    EXPECT_EQ(ParseWindowRect("0010 0010 0810 0610")->Width(), 800);
-    EXPECT_EQ(ParseWindowRect("0010 0010 0810 0610")->Height(), 600);
-    // Numbers wider than four characters and negative ones come back as they were.
-    for (const WindowRect r : {WindowRect{-1000, -20, 1200, 900}, WindowRect{2560, 0, 12800, 1440},
-                               WindowRect{0, 0, 1, 1}, WindowRect{-5, -5, -1, -1}}) {
-        const std::string text = FormatWindowRect(r);
-        EXPECT_EQ(ParseWindowRect(text), r) << text;
-    }
-    EXPECT_EQ(FormatWindowRect({-1000, 5, 800, 600}), "-1000 0005 0800 0600");
-    for (const char* bad : {"", "0010 0010 0810", "0010 0010 0810 0610 0001", "a 1 2 3", "10,10,20,20",
-                            "0010 0010 0005 0610", "0010 0010 0810 0010", "99999999999 0 1 1", "1 2 3 4x"}) {
-        EXPECT_FALSE(ParseWindowRect(bad)) << bad;
     }
 }

@@ -1,5 +1,5 @@
 // A string table (the built-in one and the language files).
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 
 bool FuzzStringTable(const std::uint8_t* data, std::size_t size)
 {

@@ -6,7 +6,7 @@
 
 #include "protocol/NetworkForm.h"
 #include "server/app/AppProfile.h"
-#include "server/app/CAboutDlg.h"
+#include "server/app/frame/CAboutDlg.h"
 #include "server/app/ControllerNames.h"
 #include "server/app/login/CLoginDialog.h"
 #include "server/settings/CAccessDialog.h"

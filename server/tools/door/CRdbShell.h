@@ -12,7 +12,7 @@
 // seven pages of CRdbPages.h and enables it. The sheet owns the RdbParameterBlock.
 
 #include "server/tools/door/DoorStrings.h"
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 #include "server/tools/door/CRdbNol.h"
 #include "server/tools/door/CRdbPages.h"
 #include "server/dialogs/DialogLogic.h"

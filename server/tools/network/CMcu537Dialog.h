@@ -2,7 +2,7 @@
 // The QDialog of CMcu537 (dialog 1014): the 318 node, reader kind and range combos, the
 // sixteen entries in four rows of four, OK, Cancel and Reset.
 
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 #include "server/tools/network/CMcu537.h"
 #include "server/dialogs/ToolDialog.h"
 

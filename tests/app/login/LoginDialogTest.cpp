@@ -1,7 +1,7 @@
 // Dialog 1031 over the real CLogin: its controls and texts, an accepted login, a refused one
 // that keeps the dialog open, Cancel, and a showing that reads Login.dat as it is now.
 
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 #include "server/app/login/AccountStore.h"
 #include "server/app/login/CLoginDialog.h"
 #include "tests/support/TestEnv.h"

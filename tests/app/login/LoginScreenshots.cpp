@@ -5,7 +5,7 @@
 //
 //   login_screenshots <output folder>
 
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 #include "server/app/login/CLoginDialog.h"
 #include "server/app/login/CXTTrayIconEx.h"
 

@@ -3,8 +3,8 @@
 // the user's selection, the CP950 check of the standby lines, and command 33026 opening its
 // dialog from the main frame.
 
-#include "server/app/CMainFrame.h"
-#include "server/app/CVelmorDoc.h"
+#include "server/app/frame/CMainFrame.h"
+#include "server/app/frame/CVelmorDoc.h"
 #include "server/tools/fingerprint/CEdit624AlarmDialog.h"
 #include "server/tools/fingerprint/CDlgEdit624Dialog.h"
 #include "server/tools/fingerprint/CDlgReadyMsgDialog.h"

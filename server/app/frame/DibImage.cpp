@@ -1,4 +1,4 @@
-#include "server/app/DibImage.h"
+#include "server/app/frame/DibImage.h"
 
 QImage DibToImage(const CDIB& dib)
 {

@@ -3,7 +3,7 @@
 // (1, 4, 8 bits with their colour table, 16 bits as 5-5-5, 24 and 32 bits), bottom-up or
 // top-down. A pixel index beyond the colour table draws black. User-interface thread.
 
-#include "server/app/CDIB.h"
+#include "server/app/frame/CDIB.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "server/app/AppIcons.h"
+#include "server/app/frame/AppIcons.h"
 
 #include "server/app/CommandIds.h"
 #include "server/road/LinkIndicator.h"

@@ -1,4 +1,4 @@
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 
 #include <fstream>
 

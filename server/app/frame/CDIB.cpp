@@ -1,4 +1,4 @@
-#include "server/app/CDIB.h"
+#include "server/app/frame/CDIB.h"
 
 #include "platform/ByteOrder.h"
 

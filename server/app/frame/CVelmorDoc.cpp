@@ -1,6 +1,6 @@
-#include "server/app/CVelmorDoc.h"
+#include "server/app/frame/CVelmorDoc.h"
 
-#include "server/app/DibImage.h"
+#include "server/app/frame/DibImage.h"
 
 bool CVelmorDoc::OnOpenDocument(const QString& file)
 {

@@ -1,13 +1,13 @@
-#include "server/app/CMainFrame.h"
+#include "server/app/frame/CMainFrame.h"
 
 #include "platform/NamedSemaphore.h"
-#include "server/app/AppIcons.h"
+#include "server/app/frame/AppIcons.h"
 #include "server/app/AppProfile.h"
 #include "server/app/login/CXTTrayIconEx.h"
-#include "server/app/CVelmorDoc.h"
-#include "server/app/CVelmorView.h"
-#include "server/app/WindowMessageEvent.h"
-#include "server/app/WindowRect.h"
+#include "server/app/frame/CVelmorDoc.h"
+#include "server/app/frame/CVelmorView.h"
+#include "server/app/frame/WindowMessageEvent.h"
+#include "server/app/frame/WindowRect.h"
 
 #include <QAction>
 #include <QCloseEvent>

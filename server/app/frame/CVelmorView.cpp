@@ -1,6 +1,6 @@
-#include "server/app/CVelmorView.h"
+#include "server/app/frame/CVelmorView.h"
 
-#include "server/app/CVelmorDoc.h"
+#include "server/app/frame/CVelmorDoc.h"
 
 #include <QPainter>
 

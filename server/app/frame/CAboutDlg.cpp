@@ -1,7 +1,7 @@
-#include "server/app/CAboutDlg.h"
+#include "server/app/frame/CAboutDlg.h"
 
-#include "server/app/AppIcons.h"
 #include "server/app/CommandIds.h"
+#include "server/app/frame/AppIcons.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

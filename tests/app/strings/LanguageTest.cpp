@@ -2,8 +2,8 @@
 
 #include "server/app/CommandTable.h"
 #include "server/app/DialogTexts.h"
-#include "server/app/LanguageChoice.h"
-#include "server/app/StringTable.h"
+#include "server/app/strings/LanguageChoice.h"
+#include "server/app/strings/StringTable.h"
 #include "tests/support/TestEnv.h"
 
 #include <algorithm>

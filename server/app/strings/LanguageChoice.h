@@ -10,7 +10,7 @@
 // The files are data-only string tables (StringTable.h) in data folder / "Language"; their
 // names are looked up without case, as the system's file names always were.
 
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 
 #include <filesystem>
 #include <optional>

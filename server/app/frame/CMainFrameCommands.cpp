@@ -1,10 +1,10 @@
 // The main frame's command handlers.
 
-#include "server/app/CMainFrame.h"
+#include "server/app/frame/CMainFrame.h"
 
 #include "server/app/ChannelList.h"
-#include "server/app/CVelmorDoc.h"
-#include "server/app/CVelmorView.h"
+#include "server/app/frame/CVelmorDoc.h"
+#include "server/app/frame/CVelmorView.h"
 
 #include <QAction>
 #include <QPainter>

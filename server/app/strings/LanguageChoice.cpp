@@ -1,4 +1,4 @@
-#include "server/app/LanguageChoice.h"
+#include "server/app/strings/LanguageChoice.h"
 
 #include "platform/PathJoin.h"
 

@@ -2,7 +2,7 @@
 // CAboutDlg: the About box (dialog 1000): the program icon, the version line, the years and
 // the clients served (control 1359), a legal notice and OK. User-interface thread.
 
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 // The picture loader: good pictures, a table of damaged ones, and random damage, all under
 // the sanitizers in the asan build, so any read past the file shows.
 
-#include "server/app/CDIB.h"
+#include "server/app/frame/CDIB.h"
 #include "tests/support/TestEnv.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // loads another picture; the picture file is never written, so save leaves it as it is.
 // User-interface thread.
 
-#include "server/app/CDIB.h"
+#include "server/app/frame/CDIB.h"
 
 #include <QImage>
 #include <QObject>

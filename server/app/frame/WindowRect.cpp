@@ -1,4 +1,4 @@
-#include "server/app/WindowRect.h"
+#include "server/app/frame/WindowRect.h"
 
 #include <charconv>
 #include <cstdio>

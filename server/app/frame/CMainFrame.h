@@ -24,7 +24,7 @@
 #include "server/app/LoginService.h"
 #include "server/app/FilePicker.h"
 #include "server/app/ShellMessages.h"
-#include "server/app/StringTable.h"
+#include "server/app/strings/StringTable.h"
 #include "server/app/TraySession.h"
 #include "server/road/KeptLinkIcon.h"
 #include "server/road/LinkIndicator.h"

@@ -2,14 +2,14 @@
 // from the command table in the built-in texts, the rules applied, the placement, the
 // picture, the tray behaviour, the queued calls of the link thread and the frame's withdrawal.
 
-#include "server/app/CAboutDlg.h"
-#include "server/app/CMainFrame.h"
+#include "server/app/frame/CAboutDlg.h"
+#include "server/app/frame/CMainFrame.h"
 #include "server/app/ServerShell.h"
-#include "server/app/WindowRect.h"
+#include "server/app/frame/WindowRect.h"
 #include "server/app/login/CLoginDialog.h"
 #include "server/app/login/CXTTrayIconEx.h"
-#include "server/app/CVelmorDoc.h"
-#include "server/app/CVelmorView.h"
+#include "server/app/frame/CVelmorDoc.h"
+#include "server/app/frame/CVelmorView.h"
 #include "server/app/FilePicker.h"
 #include "server/app/SioAppEngine.h"
 #include "server/engine/LinkMode.h"
