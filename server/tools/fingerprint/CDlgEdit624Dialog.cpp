@@ -5,7 +5,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -43,33 +42,9 @@ void PlaceBeside(QWidget* body, QWidget* w, QWidget* beside)
 
 } // namespace
 
-void CDlgEdit624Dialog::LiveProgress::Status(const std::string& text)
-{
-    QPointer<CDlgEdit624Dialog> d = &dlg_;
-    QMetaObject::invokeMethod(
-        &dlg_,
-        [d, t = QString::fromStdString(text)] {
-            if (auto* l = d ? qobject_cast<QLabel*>(d->Control(IDC_624_STATUS)) : nullptr) l->setText(t);
-        },
-        Qt::QueuedConnection);
-}
-
-void CDlgEdit624Dialog::LiveProgress::Progress(int done, int total)
-{
-    QPointer<CDlgEdit624Dialog> d = &dlg_;
-    QMetaObject::invokeMethod(
-        &dlg_,
-        [d, done, total] {
-            if (!d) return;
-            d->templateBar_->setRange(0, total);
-            d->templateBar_->setValue(std::min(done, total));
-        },
-        Qt::QueuedConnection);
-}
-
 CDlgEdit624Dialog::CDlgEdit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWidget* parent,
                              MailboxesOnlyGuard::Switch mailboxesOnly)
-    : ToolDialog(logic, strings, parent), logic_(logic), live_(std::make_shared<LiveProgress>(*this))
+    : ToolDialog(logic, strings, parent), logic_(logic)
 {
     using K = ControlKind;
     ControlTable t;
@@ -188,10 +163,9 @@ CDlgEdit624Dialog::CDlgEdit624Dialog(CDlgEdit624& logic, const AppStrings& strin
     for (const Button& b : buttons) static_cast<QPushButton*>(Control(b.id))->setAutoDefault(false);
 
     // The transfers run on the worker; the status line and the bar follow them live.
-    logic_.SetTemplateServices(std::move(mailboxesOnly), live_.get());
-    // A transfer in flight may still report until the worker is joined: the status line's
-    // sink lives until then.
-    AtEnd([&logic, live = live_] { logic.SetTemplateServices({}, nullptr); });
+    logic_.SetTemplateServices(std::move(mailboxesOnly));
+    AtEnd([&logic] { logic.SetTemplateServices({}); });
+    ShowProgress(logic_.Progress(), templateBar_, status);
 
     logic_.OnInitDialog();
     PushControls();
