@@ -1,9 +1,10 @@
 #pragma once
-// A BarProgress sink that posts each step from the worker to a dialog's own bar; a step posted
-// after the bar is gone is dropped with it.
+// BarProgress sinks that post each step (each status text) from the worker to a dialog's own bar
+// (status line); a step posted after its widget is gone is dropped with it.
 
 #include "server/dialogs/BarProgress.h"
 
+#include <QLabel>
 #include <QMetaObject>
 #include <QProgressBar>
 
@@ -17,5 +18,13 @@ inline std::function<void(int, int)> PostToBar(QProgressBar* bar)
                 bar->setValue(value);
             },
             Qt::QueuedConnection);
+    };
+}
+
+inline std::function<void(const std::string&)> PostToLabel(QLabel* label)
+{
+    return [label](const std::string& text) {
+        QMetaObject::invokeMethod(
+            label, [label, t = QString::fromStdString(text)] { label->setText(t); }, Qt::QueuedConnection);
     };
 }

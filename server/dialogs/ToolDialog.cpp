@@ -71,10 +71,14 @@ void ToolDialog::End()
     logic_.Route(realLink_, realHost_);
 }
 
-void ToolDialog::ShowProgress(BarProgress& progress, QProgressBar* bar)
+void ToolDialog::ShowProgress(BarProgress& progress, QProgressBar* bar, QLabel* line)
 {
     progress.sink = PostToBar(bar);
-    AtEnd([&progress] { progress.sink = nullptr; });
+    if (line) progress.textSink = PostToLabel(line);
+    AtEnd([&progress] {
+        progress.sink = nullptr;
+        progress.textSink = nullptr;
+    });
 }
 
 QWidget* ToolDialog::Control(int id) const

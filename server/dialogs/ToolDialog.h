@@ -39,6 +39,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -71,8 +72,9 @@ public:
     // Runs at the dialog's end once the runner is shut down, in the order given (and then drops
     // `step`, with what it holds).
     void AtEnd(std::function<void()> step) { atEnd_.push_back(std::move(step)); }
-    // A long job's own steps on the worker move `bar` (posted here); cut off at the dialog's end.
-    void ShowProgress(BarProgress& progress, QProgressBar* bar);
+    // A long job's own steps on the worker move `bar` and set `line`'s text, when given (posted
+    // here); cut off at the dialog's end.
+    void ShowProgress(BarProgress& progress, QProgressBar* bar, QLabel* line = nullptr);
 
 protected:
     // Once, before anything a job may reach goes; again from the destructor, then a no-op.

@@ -1,17 +1,20 @@
 // The dialog's end offscreen: with a request in flight to a silent device, destroying the
 // dialog gives the request up and joins the worker before the end steps run (in their order),
-// a job's own bar is cut off, and the logic is routed back to its own link; a window made as
-// ToolWindow ends its jobs, and those of the dialogs inside it, before its own members go.
+// a job's own bar is cut off, and the logic is routed back to its own link. Until then the job's
+// own steps move that bar and the status line beside it. A window made as ToolWindow ends its
+// jobs, and those of the dialogs inside it, before its own members go.
 
 #include "server/dialogs/ToolDialog.h"
 #include "server/dialogs/ToolWindow.h"
 
 #include "tests/support/RecordingDialogHost.h"
+#include "tests/support/QtPump.h"
 #include "tests/support/SilentLink.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QProgressBar>
 
 #include <atomic>
@@ -38,9 +41,9 @@ TEST(ToolDialogEnd, TheRunnerIsJoinedBeforeTheEndStepsAndTheBarIsCutOff)
     std::vector<std::string> steps;
     {
         auto dialog = std::make_unique<ToolDialog>(logic, strings, nullptr);
-        dialog->ShowProgress(progress, new QProgressBar(dialog.get()));
+        dialog->ShowProgress(progress, new QProgressBar(dialog.get()), new QLabel(dialog.get()));
         dialog->AtEnd([&] { steps.push_back(jobEnded ? "after the job" : "during the job"); });
-        dialog->AtEnd([&] { steps.push_back(progress.sink ? "bar still fed" : "bar cut off"); });
+        dialog->AtEnd([&] { steps.push_back(progress.sink || progress.textSink ? "bar still fed" : "bar cut off"); });
         EXPECT_TRUE(progress.sink);
         dialog->RunRequests(
             [&] {
@@ -101,6 +104,30 @@ TEST(ToolDialogEnd, AWindowsJobsAndItsPagesEndBeforeItsMembersGo)
     }
     EXPECT_TRUE(gone);
     EXPECT_EQ(sawGone, 0);
+}
+
+TEST(ToolDialogEnd, AJobsOwnStepsMoveTheBarAndSetItsLine)
+{
+    testsupport::SilentLink silent;
+    RecordingDialogHost host;
+    AppStrings strings;
+    Logic logic(silent, host);
+    BarProgress progress;
+    ToolDialog dialog(logic, strings, nullptr);
+    auto* bar = new QProgressBar(&dialog);
+    auto* line = new QLabel(&dialog);
+    dialog.ShowProgress(progress, bar, line);
+    dialog.RunRequests(
+        [&] {
+            progress.SetRange(4);
+            progress.Step();
+            progress.SetText("Index :001");
+            progress.MoveTo(9);   // no further than the end
+        },
+        0);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.Busy() && line->text() == "Index :001" && bar->value() == 4; }));
+    EXPECT_EQ(bar->maximum(), 4);
+    EXPECT_EQ(progress.Value(), 4);
 }
 
 } // namespace

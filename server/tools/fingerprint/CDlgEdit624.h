@@ -68,9 +68,10 @@ public:
     void OnDownloadTemplates();
     void OnUploadTemplates();
     void OnDeleteTemplates();
-    // The engine's mailboxes-only flag for the transfers, and a live view of their status line
-    // and progress beside the status control (either may be empty / null).
-    void SetTemplateServices(MailboxesOnlyGuard::Switch mailboxesOnly, TemplateProgress* live);
+    // The engine's mailboxes-only flag for the transfers (may be empty).
+    void SetTemplateServices(MailboxesOnlyGuard::Switch mailboxesOnly);
+    // The transfers' bar and status line as they run; the last status line stays in 1432.
+    BarProgress& Progress() { return progress_; }
     void ShowParameters();
 
     std::uint8_t CurrentNode() const { return currentNode_; }
@@ -86,7 +87,6 @@ private:
     // The current node's template module, the range and scope taken from the controls; false
     // (with its message) when the edits are out of range or the type has no module.
     bool TakeTemplateScope(TemplateModule& module, TemplateScope& scope);
-    class TemplateStatus;
 
     ShareBlock& share_;
     std::string dataFolder_;
@@ -94,7 +94,7 @@ private:
     LinkSleeper& sleeper_;
     int templateCount_ = 0;
     MailboxesOnlyGuard::Switch mailboxesOnly_;
-    TemplateProgress* liveProgress_ = nullptr;
+    BarProgress progress_;
     int firmwareVersion_ = 0;
     std::uint8_t currentNode_ = 1;
     std::uint8_t flags4_ = 0;

@@ -1,20 +1,13 @@
 #include "server/tools/fingerprint/CDlgEdit624Dialog.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -34,44 +27,109 @@ int LabelControl(int edit)
     return edit == IDC_624_RECORD_LIMIT ? IDC_624_LIMIT_LABEL : edit == IDC_624_ERROR_LIMIT ? IDC_624_ERRORS_LABEL : 0;
 }
 
+// Puts `beside` in the cell after `w`'s in the grid of `body` that holds `w`.
+void PlaceBeside(QWidget* body, QWidget* w, QWidget* beside)
+{
+    for (QGridLayout* grid : body->findChildren<QGridLayout*>()) {
+        const int at = grid->indexOf(w);
+        if (at < 0) continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(at, &row, &column, &rows, &columns);
+        grid->addWidget(beside, row, column + columns);
+        return;
+    }
+}
+
 } // namespace
-
-void CDlgEdit624Dialog::LiveProgress::Status(const std::string& text)
-{
-    QPointer<CDlgEdit624Dialog> d = &dlg_;
-    QMetaObject::invokeMethod(
-        &dlg_,
-        [d, t = QString::fromStdString(text)] {
-            if (auto* l = d ? qobject_cast<QLabel*>(d->Control(IDC_624_STATUS)) : nullptr) l->setText(t);
-        },
-        Qt::QueuedConnection);
-}
-
-void CDlgEdit624Dialog::LiveProgress::Progress(int done, int total)
-{
-    QPointer<CDlgEdit624Dialog> d = &dlg_;
-    QMetaObject::invokeMethod(
-        &dlg_,
-        [d, done, total] {
-            if (!d) return;
-            d->templateBar_->setRange(0, total);
-            d->templateBar_->setValue(std::min(done, total));
-        },
-        Qt::QueuedConnection);
-}
 
 CDlgEdit624Dialog::CDlgEdit624Dialog(CDlgEdit624& logic, const AppStrings& strings, QWidget* parent,
                              MailboxesOnlyGuard::Switch mailboxesOnly)
-    : ToolDialog(logic, strings, parent), logic_(logic), live_(std::make_shared<LiveProgress>(*this))
+    : ToolDialog(logic, strings, parent), logic_(logic)
 {
-    auto* top = new QVBoxLayout(Body());
+    using K = ControlKind;
+    ControlTable t;
+    // The node choice and the version and status lines; under them the template transfers' bar.
+    t.cells = {{K::Combo, IDC_624_NODE_CHOICE, 0, 0},
+               {K::Label, IDC_624_VERSION, 0, 1},
+               {K::Label, IDC_624_STATUS, 0, 2},
+               {K::Progress, IDC_624_TEMPLATE_PROGRESS, 1, 0, 3}};
+    // The edits, two columns of caption, edit and what goes beside it (the range's end, a
+    // password's "show" button).
+    std::vector<std::string> captions;
+    captions.reserve(FP_EDITS.size());
+    int row = 2;
+    int col = 0;
+    for (const FpEdit& e : FP_EDITS) {
+        if (e.control == IDC_624_USER_TO) continue;
+        const char* caption = captions.emplace_back(std::to_string(e.control)).c_str();
+        const int label = LabelControl(e.control);
+        t.cells.push_back({label ? K::Label : K::Caption, label, row, 3 * col, 1, caption});
+        t.cells.push_back({K::Edit, e.control, row, 3 * col + 1, 1, ""});
+        if (e.control == IDC_624_USER_FROM) t.cells.push_back({K::Edit, IDC_624_USER_TO, row, 3 * col + 2, 1, ""});
+        if (++col == 2) {
+            col = 0;
+            ++row;
+        }
+    }
+    if (col) ++row;
+    const int flagsRow = row;
+    // The option flags' boxes, four to a row.
+    int i = 0;
+    for (const FpFlagBox& box : FP_FLAG_BOXES) {
+        t.cells.push_back({K::Check, box.control, flagsRow + i / 4, i % 4});
+        ++i;
+    }
+    // The radio groups side by side, each a choice of its own.
+    const int radiosRow = flagsRow + (i + 3) / 4;
+    struct Group {
+        const char* caption;
+        int first;
+        int count;
+    };
+    const Group groups[] = {{"1438", IDC_624_READER_WG, 2},
+                            {"group.1439", IDC_624_PASSWORD_NUMBER, 2},
+                            {"group.1441", IDC_624_TERMINAL_FIRST, 4},
+                            {"group.1454", IDC_624_SCOPE_SINGLE, 2}};
+    for (int g = 0; g < 4; ++g) {
+        t.frames.push_back({radiosRow, g, 4, 1, groups[g].caption});
+        t.AddRange(K::Radio, groups[g].first, groups[g].count, radiosRow, g, 1);
+    }
+    // The buttons.
+    const int buttonsRow = radiosRow + 4;
+    struct Button {
+        int id, row, column;
+    };
+    const Button buttons[] = {{IDC_624_READ, 0, 0},     {IDC_624_WRITE, 0, 1},  {IDC_624_CLEAR, 0, 2},
+                              {IDC_624_TIMED, 0, 3},    {IDC_624_STANDBY, 0, 4}, {IDC_624_DOWNLOAD, 1, 0},
+                              {IDC_624_UPLOAD, 1, 1},   {IDC_624_DELETE, 1, 2}, {IDC_624_EXIT, 1, 4}};
+    for (const Button& b : buttons) t.cells.push_back({K::Button, b.id, buttonsRow + b.row, b.column});
+    t.sections = {0, 2, flagsRow, radiosRow, buttonsRow};
 
-    // The node choice and the version and status lines.
-    auto* head = new QHBoxLayout;
-    auto* nodes = Named(new QComboBox, IDC_624_NODE_CHOICE);
-    head->addWidget(nodes);
-    auto* version = Named(new QLabel, IDC_624_VERSION);
-    auto* status = Named(new QLabel, IDC_624_STATUS);
+    auto transfer = [this](void (CDlgEdit624::*handler)()) {
+        templateBar_->setRange(0, 0);
+        templateBar_->setValue(0);
+        templateBar_->show();
+        RunRequests([logic = &logic_, handler] { (logic->*handler)(); }, 0);
+    };
+    LayOut(t, [this, transfer](int id) {
+        switch (id) {
+        // At most four requests for a read or a write, two for the standby lines.
+        case IDC_624_READ: RunRequests([this] { logic_.OnRead(); }, 4); break;
+        case IDC_624_WRITE: RunRequests([this] { logic_.OnWrite(); }, 4); break;
+        case IDC_624_CLEAR: RunRequests([this] { logic_.OnClearRecords(); }, 1); break;
+        // The schedule's dialog runs its own requests.
+        case IDC_624_TIMED: Handle([this] { logic_.OnTimedDevice(); }); break;
+        case IDC_624_STANDBY: RunRequests([this] { logic_.OnStandbyMessage(); }, 2); break;
+        case IDC_624_DOWNLOAD: transfer(&CDlgEdit624::OnDownloadTemplates); break;
+        case IDC_624_UPLOAD: transfer(&CDlgEdit624::OnUploadTemplates); break;
+        case IDC_624_DELETE: transfer(&CDlgEdit624::OnDeleteTemplates); break;
+        case IDC_624_EXIT: reject(); break;
+        default: break;
+        }
+    });
+
+    auto* version = static_cast<QLabel*>(Control(IDC_624_VERSION));
+    auto* status = static_cast<QLabel*>(Control(IDC_624_STATUS));
     QFont bold = version->font();
     bold.setPixelSize(18);
     bold.setWeight(QFont::Black);
@@ -83,124 +141,31 @@ CDlgEdit624Dialog::CDlgEdit624Dialog(CDlgEdit624& logic, const AppStrings& strin
     }
     version->setStyleSheet("color: rgb(180,0,0); background: rgb(192,192,192);");
     status->setStyleSheet("color: rgb(180,180,0); background: rgb(192,192,192);");
-    head->addWidget(version);
-    head->addWidget(status, 1);
-    top->addLayout(head);
-    // The template transfers' bar under the status line: records x nodes, indexes, or nodes.
-    templateBar_ = new QProgressBar;
-    templateBar_->setObjectName("templateProgress");
+    templateBar_ = static_cast<QProgressBar*>(Control(IDC_624_TEMPLATE_PROGRESS));
     templateBar_->hide();
-    top->addWidget(templateBar_);
-
-    // The edits, two columns of label and edit.
-    auto* edits = new QGridLayout;
-    int row = 0, col = 0;
     for (const FpEdit& e : FP_EDITS) {
-        if (e.control == IDC_624_USER_TO) continue;
-        QString caption = DialogText(e.control);
-        auto* label = new QLabel(caption);
-        if (const int lc = LabelControl(e.control)) Named(label, lc);
-        auto* edit = Named(new QLineEdit, e.control);
+        auto* edit = static_cast<QLineEdit*>(Control(e.control));
         edit->setValidator(new QIntValidator(0, static_cast<int>(e.max), edit));
         edit->setMaximumWidth(110);
-        auto* cell = new QHBoxLayout;
-        cell->addWidget(edit);
-        if (IsPassword(e.control)) {
-            edit->setEchoMode(QLineEdit::Password);
-            auto* show = new QToolButton;
-            show->setObjectName(QString("show%1").arg(e.control));
-            show->setText(DialogText("show"));
-            connect(show, &QToolButton::pressed, edit, [edit] { edit->setEchoMode(QLineEdit::Normal); });
-            connect(show, &QToolButton::released, edit, [edit] { edit->setEchoMode(QLineEdit::Password); });
-            cell->addWidget(show);
-        }
-        if (e.control == IDC_624_USER_FROM) {
-            auto* to = Named(new QLineEdit, IDC_624_USER_TO);
-            to->setValidator(new QIntValidator(0, 9999, to));
-            to->setMaximumWidth(110);
-            cell->addWidget(to);
-        }
-        cell->addStretch();
-        edits->addWidget(label, row, col * 2);
-        edits->addLayout(cell, row, col * 2 + 1);
-        if (++col == 2) {
-            col = 0;
-            ++row;
-        }
+        if (!IsPassword(e.control)) continue;
+        // A button held down shows the password (a tool button the table does not make).
+        edit->setEchoMode(QLineEdit::Password);
+        auto* show = new QToolButton(Body());
+        show->setObjectName(QString("show%1").arg(e.control));
+        show->setText(DialogText("show"));
+        connect(show, &QToolButton::pressed, edit, [edit] { edit->setEchoMode(QLineEdit::Normal); });
+        connect(show, &QToolButton::released, edit, [edit] { edit->setEchoMode(QLineEdit::Password); });
+        PlaceBeside(Body(), edit, show);
+        setTabOrder(edit, show);
     }
-    top->addLayout(edits);
+    // The reader's frame is control 1438, which the logic enables with its radios.
+    Named(static_cast<QGroupBox*>(Control(IDC_624_READER_WG)->parentWidget()), IDC_624_READER_GROUP);
+    for (const Button& b : buttons) static_cast<QPushButton*>(Control(b.id))->setAutoDefault(false);
 
-    // The option flags' boxes, then the radio groups.
-    auto* flags = new QGridLayout;
-    int i = 0;
-    for (const FpFlagBox& box : FP_FLAG_BOXES) {
-        auto* check = Named(new QCheckBox(DialogText(box.control)), box.control);
-        flags->addWidget(check, i / 4, i % 4);
-        ++i;
-    }
-    top->addLayout(flags);
-
-    auto* radios = new QHBoxLayout;
-    auto addGroup = [&](int boxControl, const QString& caption, int first, int count) {
-        auto* group = new QGroupBox(caption);
-        if (boxControl) Named(group, boxControl);
-        auto* l = new QVBoxLayout(group);
-        auto* buttons = new QButtonGroup(group);
-        for (int r = 0; r < count; ++r) {
-            auto* radio = Named(new QRadioButton(DialogText(first + r)), first + r);
-            buttons->addButton(radio);
-            l->addWidget(radio);
-        }
-        radios->addWidget(group);
-    };
-    addGroup(IDC_624_READER_GROUP, DialogText(IDC_624_READER_GROUP), IDC_624_READER_WG, 2);
-    addGroup(0, DialogText("group.1439"), IDC_624_PASSWORD_NUMBER, 2);
-    addGroup(0, DialogText("group.1441"), IDC_624_TERMINAL_FIRST, 4);
-    addGroup(0, DialogText("group.1454"), IDC_624_SCOPE_SINGLE, 2);
-    top->addLayout(radios);
-
-    // The buttons.
-    auto* buttons = new QGridLayout;
-    auto button = [&](int id, int r, int c) {
-        auto* b = Named(new QPushButton(DialogText(id)), id);
-        b->setAutoDefault(false);
-        buttons->addWidget(b, r, c);
-        return b;
-    };
-    QPushButton* read = button(IDC_624_READ, 0, 0);
-    QPushButton* write = button(IDC_624_WRITE, 0, 1);
-    QPushButton* clear = button(IDC_624_CLEAR, 0, 2);
-    QPushButton* timed = button(IDC_624_TIMED, 0, 3);
-    QPushButton* standby = button(IDC_624_STANDBY, 0, 4);
-    QPushButton* download = button(IDC_624_DOWNLOAD, 1, 0);
-    QPushButton* upload = button(IDC_624_UPLOAD, 1, 1);
-    QPushButton* remove = button(IDC_624_DELETE, 1, 2);
-    QPushButton* exit = button(IDC_624_EXIT, 1, 4);
-    top->addLayout(buttons);
-
-    // At most four requests for a read or a write, two for the standby lines.
-    connect(read, &QPushButton::clicked, this, [this] { RunRequests([this] { logic_.OnRead(); }, 4); });
-    connect(write, &QPushButton::clicked, this, [this] { RunRequests([this] { logic_.OnWrite(); }, 4); });
-    connect(clear, &QPushButton::clicked, this, [this] { RunRequests([this] { logic_.OnClearRecords(); }, 1); });
-    // The schedule's dialog runs its own requests.
-    connect(timed, &QPushButton::clicked, this, [this] { Handle([this] { logic_.OnTimedDevice(); }); });
-    connect(standby, &QPushButton::clicked, this,
-            [this] { RunRequests([this] { logic_.OnStandbyMessage(); }, 2); });
     // The transfers run on the worker; the status line and the bar follow them live.
-    logic_.SetTemplateServices(std::move(mailboxesOnly), live_.get());
-    // A transfer in flight may still report until the worker is joined: the status line's
-    // sink lives until then.
-    AtEnd([&logic, live = live_] { logic.SetTemplateServices({}, nullptr); });
-    auto transfer = [this](void (CDlgEdit624::*handler)()) {
-        templateBar_->setRange(0, 0);
-        templateBar_->setValue(0);
-        templateBar_->show();
-        RunRequests([logic = &logic_, handler] { (logic->*handler)(); }, 0);
-    };
-    connect(download, &QPushButton::clicked, this, [=] { transfer(&CDlgEdit624::OnDownloadTemplates); });
-    connect(upload, &QPushButton::clicked, this, [=] { transfer(&CDlgEdit624::OnUploadTemplates); });
-    connect(remove, &QPushButton::clicked, this, [=] { transfer(&CDlgEdit624::OnDeleteTemplates); });
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+    logic_.SetTemplateServices(std::move(mailboxesOnly));
+    AtEnd([&logic] { logic.SetTemplateServices({}); });
+    ShowProgress(logic_.Progress(), templateBar_, status);
 
     logic_.OnInitDialog();
     PushControls();

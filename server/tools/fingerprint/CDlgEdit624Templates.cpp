@@ -27,31 +27,27 @@ const char* ExtensionOf(TemplateModule m)
     return "";
 }
 
-} // namespace
-
-// The status line into control 1432, and on to the dialog's live view.
-class CDlgEdit624::TemplateStatus final : public TemplateProgress {
+// The transfer's last status line stays in 1432, whichever way the transfer ends.
+class KeepStatusLine {
 public:
-    TemplateStatus(DialogControls& c, TemplateProgress* live) : c_(c), live_(live) {}
-    void Status(const std::string& text) override
+    KeepStatusLine(DialogControls& c, const TemplateTransfer& t) : c_(c), t_(t) {}
+    ~KeepStatusLine()
     {
-        c_.SetLabel(IDC_624_STATUS, text);
-        if (live_) live_->Status(text);
+        if (!t_.StatusLine().empty()) c_.SetLabel(IDC_624_STATUS, t_.StatusLine());
     }
-    void Progress(int done, int total) override
-    {
-        if (live_) live_->Progress(done, total);
-    }
+    KeepStatusLine(const KeepStatusLine&) = delete;
+    KeepStatusLine& operator=(const KeepStatusLine&) = delete;
 
 private:
     DialogControls& c_;
-    TemplateProgress* live_;
+    const TemplateTransfer& t_;
 };
 
-void CDlgEdit624::SetTemplateServices(MailboxesOnlyGuard::Switch mailboxesOnly, TemplateProgress* live)
+} // namespace
+
+void CDlgEdit624::SetTemplateServices(MailboxesOnlyGuard::Switch mailboxesOnly)
 {
     mailboxesOnly_ = std::move(mailboxesOnly);
-    liveProgress_ = live;
 }
 
 bool CDlgEdit624::TakeTemplateScope(TemplateModule& module, TemplateScope& scope)
@@ -77,8 +73,8 @@ void CDlgEdit624::OnDownloadTemplates()
     if (!TakeTemplateScope(m, scope)) return;
     const std::string path = Host().OpenFileName(FilterOf(m));
     if (path.empty()) return;
-    TemplateStatus status(controls_, liveProgress_);
-    TemplateTransfer t(Requester(), Host(), status, sleeper_, mailboxesOnly_);
+    TemplateTransfer t(Requester(), Host(), progress_, sleeper_, mailboxesOnly_);
+    KeepStatusLine keep(controls_, t);
     t.SetTemplateCount(templateCount_);
     t.Download(m, TemplateNodes(share_, scope, false), scope, path);
     templateCount_ = t.TemplateCount();
@@ -89,8 +85,8 @@ void CDlgEdit624::OnUploadTemplates()
     TemplateModule m{};
     TemplateScope scope;
     if (!TakeTemplateScope(m, scope)) return;
-    TemplateStatus status(controls_, liveProgress_);
-    TemplateTransfer t(Requester(), Host(), status, sleeper_, mailboxesOnly_);
+    TemplateTransfer t(Requester(), Host(), progress_, sleeper_, mailboxesOnly_);
+    KeepStatusLine keep(controls_, t);
     t.SetTemplateCount(templateCount_);
     if (m == TemplateModule::Sif) t.BeginSifUpload(scope.node);
     std::string path = Host().SaveFileName(FilterOf(m), dataFolder_.empty() ? std::string() : dataFolder_ + "/");
@@ -108,8 +104,8 @@ void CDlgEdit624::OnDeleteTemplates()
     TemplateModule m{};
     TemplateScope scope;
     if (!TakeTemplateScope(m, scope)) return;
-    TemplateStatus status(controls_, liveProgress_);
-    TemplateTransfer t(Requester(), Host(), status, sleeper_, mailboxesOnly_);
+    TemplateTransfer t(Requester(), Host(), progress_, sleeper_, mailboxesOnly_);
+    KeepStatusLine keep(controls_, t);
     t.SetTemplateCount(templateCount_);
     t.Delete(m, TemplateNodes(share_, scope, true), scope);
     templateCount_ = t.TemplateCount();

@@ -25,6 +25,7 @@ inline constexpr int IDC_624_LIMIT_LABEL = 1418;
 inline constexpr int IDC_624_ERRORS_LABEL = 1419;
 inline constexpr int IDC_624_READER_GROUP = 1438;
 inline constexpr int IDC_624_NODE_CHOICE = 1114;
+inline constexpr int IDC_624_TEMPLATE_PROGRESS = 1304;   // the template transfers' bar
 // Edits.
 inline constexpr int IDC_624_NEW_NODE = 1379;
 inline constexpr int IDC_624_DOOR_OPEN = 1381;

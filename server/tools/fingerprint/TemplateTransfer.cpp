@@ -75,7 +75,7 @@ std::string TemplateIndexText(const char* prefix, std::uint8_t node, int user, i
     return buf;
 }
 
-TemplateTransfer::TemplateTransfer(ToolRequester requester, DialogHost& host, TemplateProgress& progress,
+TemplateTransfer::TemplateTransfer(ToolRequester requester, DialogHost& host, BarProgress& progress,
                                    LinkSleeper& sleeper, MailboxesOnlyGuard::Switch mailboxesOnly)
     : req_(std::move(requester)), host_(host), progress_(progress), sleeper_(sleeper), guard_(std::move(mailboxesOnly))
 {
@@ -84,13 +84,13 @@ TemplateTransfer::TemplateTransfer(ToolRequester requester, DialogHost& host, Te
 void TemplateTransfer::Line(const std::string& text)
 {
     line_ = text;
-    progress_.Status(line_);
+    progress_.SetText(line_);
 }
 
 void TemplateTransfer::Append(char c)
 {
     line_ += c;
-    progress_.Status(line_);
+    progress_.SetText(line_);
 }
 
 void TemplateTransfer::ModuleFailed()
@@ -301,10 +301,9 @@ void TemplateTransfer::Download(TemplateModule m, const std::vector<std::uint8_t
     ClearOnExit end(guard_);
     guard_.Set();
     const int total = static_cast<int>(records * nodes.size());
-    int done = 0;
     bool aborted = false;
     bool fileFailed = false;
-    progress_.Progress(0, total);
+    progress_.SetRange(total);
     for (std::uint8_t node : nodes) {
         if (req_.Cancelled()) break;
         file.clear();
@@ -328,11 +327,11 @@ void TemplateTransfer::Download(TemplateModule m, const std::vector<std::uint8_t
                     ok = WriteAttempt(m, node, index, rec);
                 if (!ok) aborted = true;
             }
-            progress_.Progress(++done, total);
+            progress_.Step();
         }
         Finish(m, node);
     }
-    progress_.Progress(total, total);
+    progress_.ToMaximum();
     guard_.Clear();
     if (fileFailed || req_.Cancelled()) return;
     if (aborted)
@@ -382,7 +381,7 @@ void TemplateTransfer::Upload(TemplateModule m, const TemplateScope& scope, cons
     int written = 0;
     bool aborted = false;
     bool fileFailed = false;
-    progress_.Progress(0, total);
+    progress_.SetRange(total);
     for (int index = first; index <= last && !req_.Cancelled(); ++index) {
         TemplateRecord rec(m);
         Line(TemplateIndexText("Index ", node, index / 2, index % 2 + 1));
@@ -391,7 +390,7 @@ void TemplateTransfer::Upload(TemplateModule m, const TemplateScope& scope, cons
             Append(' ');
             got = ReadAttempt(m, node, index, rec);
         }
-        progress_.Progress(index - first + 1, total);
+        progress_.Step();
         if (got == Fp1Result::Failed) {
             aborted = !req_.Cancelled();   // refused after a cancel: no failure of the reader
             break;
@@ -429,8 +428,7 @@ void TemplateTransfer::Upload(TemplateModule m, const TemplateScope& scope, cons
 
 void TemplateTransfer::DeleteStep(int indexes)
 {
-    deleteDone_ = std::min(deleteDone_ + indexes, deleteTotal_);
-    progress_.Progress(deleteDone_, deleteTotal_);
+    progress_.MoveTo(progress_.Value() + indexes);
 }
 
 bool TemplateTransfer::DeleteOnNode(TemplateModule m, std::uint8_t node, const TemplateScope& scope)
@@ -495,13 +493,10 @@ void TemplateTransfer::Delete(TemplateModule m, const std::vector<std::uint8_t>&
     guard_.Set();
     // The bar counts indexes x nodes; a node's loop that ends early counts as done.
     const int perNode = 2 * (scope.userTo - scope.userFrom + 1);
-    deleteTotal_ = static_cast<int>(nodes.size()) * std::max(perNode, 0);
-    deleteDone_ = 0;
-    progress_.Progress(0, deleteTotal_);
+    progress_.SetRange(static_cast<int>(nodes.size()) * std::max(perNode, 0));
     for (std::size_t i = 0; i < nodes.size() && !req_.Cancelled(); ++i) {
         DeleteOnNode(m, nodes[i], scope);
-        deleteDone_ = static_cast<int>(i + 1) * std::max(perNode, 0);
-        progress_.Progress(deleteDone_, deleteTotal_);
+        progress_.MoveTo(static_cast<int>(i + 1) * std::max(perNode, 0));
     }
     if (!req_.Cancelled()) Line("Delete Completed !");
     guard_.Clear();

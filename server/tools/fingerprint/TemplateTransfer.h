@@ -3,7 +3,8 @@
 // download a file's templates into the readers of the current node's type, upload a user range
 // of the current reader into a file, delete a user range, with the support routines they share.
 // Every request goes through the editor's ToolRequester; the fixed waits through a
-// LinkSleeper; the status line (1432), the progress and the boxes through its sink and host.
+// LinkSleeper; the status line (1432) and the bar through its BarProgress, the boxes through
+// its host.
 // It runs on the dialog's RequestRunner worker; the file choice is the caller's.
 //
 // The mailboxes-only flag is held by a MailboxesOnlyGuard: set once the file is open (delete:
@@ -16,6 +17,7 @@
 
 #include "server/engine/ShareBlock.h"
 #include "server/road/LinkSleeper.h"
+#include "server/dialogs/BarProgress.h"
 #include "server/dialogs/DialogHost.h"
 #include "server/tools/fingerprint/MailboxesOnlyGuard.h"
 #include "server/tools/fingerprint/TemplateRecords.h"
@@ -30,14 +32,6 @@
 
 inline constexpr int TEMPLATE_LAST_USER = 9999;
 inline constexpr int TEMPLATE_LAST_NODE = 254;
-
-// The status line and the progress bar of a transfer.
-class TemplateProgress {
-public:
-    virtual ~TemplateProgress() = default;
-    virtual void Status(const std::string& text) = 0;
-    virtual void Progress(int done, int total) = 0;
-};
 
 // What a transfer works on: the current node, its user range and whether only it takes part.
 struct TemplateScope {
@@ -55,7 +49,7 @@ enum class Fp1Result { Done = 0, None = 1, Failed = 2 };
 
 class TemplateTransfer {
 public:
-    TemplateTransfer(ToolRequester requester, DialogHost& host, TemplateProgress& progress, LinkSleeper& sleeper,
+    TemplateTransfer(ToolRequester requester, DialogHost& host, BarProgress& progress, LinkSleeper& sleeper,
                      MailboxesOnlyGuard::Switch mailboxesOnly);
 
     // The commands. `module` is the current node's; `path` the chosen file.
@@ -79,6 +73,8 @@ public:
     Fp1Result ReadFp1Template(std::uint8_t node, int index, std::span<std::uint8_t, FP1_TEMPLATE_SIZE> out);
 
     int TemplateCount() const { return templateCount_; }
+    // The status line as last shown; empty when none was.
+    const std::string& StatusLine() const { return line_; }
     void SetTemplateCount(int n) { templateCount_ = n; }
 
 private:
@@ -103,12 +99,11 @@ private:
 
     ToolRequester req_;
     DialogHost& host_;
-    TemplateProgress& progress_;
+    BarProgress& progress_;
     LinkSleeper& sleeper_;
     MailboxesOnlyGuard guard_;
     std::string line_;
     int templateCount_ = 0;
-    int deleteDone_ = 0, deleteTotal_ = 0;
 };
 
 // The per-record status texts: "Index :%03d:%04d.%d" and "Delete:%03d:%04d.%d".

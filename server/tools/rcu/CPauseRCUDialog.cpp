@@ -1,57 +1,35 @@
 #include "server/tools/rcu/CPauseRCUDialog.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 using namespace pausercu;
 
 CPauseRCUDialog::CPauseRCUDialog(CPauseRCU& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
-    auto* layout = new QVBoxLayout(Body());
-    auto* top = new QGridLayout;
-    layout->addLayout(top);
-    auto* combo318 = Named(new QComboBox(Body()), IDC_318);
-    connect(combo318, &QComboBox::activated, this,
-            [this] { RunRequests([this] { logic_.OnSelchange318(); }, 1, [this] { ShowBoxes(); }); });
-    top->addWidget(new QLabel(DialogText("label318"), Body()), 0, 0);
-    top->addWidget(combo318, 0, 1);
-    auto* range = Named(new QComboBox(Body()), IDC_RANGE);
-    connect(range, &QComboBox::activated, this, [this] {
-        Handle([this] { logic_.OnSelchangeRange(); });
+    using K = ControlKind;
+    ControlTable t;
+    t.cells = {{K::Combo, IDC_318, 0, 0, 1, "label318"}, {K::Combo, IDC_RANGE, 1, 0, 1, "labelRange"}};
+    // Two columns of five; their texts come from the logic.
+    for (int k = 0; k < BOXES; ++k) t.cells.push_back({K::Check, IDC_FIRST_BOX + k, 2 + k % 5, k / 5, 1, ""});
+    t.sections = {0, 2};
+    LayOut(t, [this](int id) {
+        if (id == IDC_318) {
+            RunRequests([this] { logic_.OnSelchange318(); }, 1, [this] { ShowBoxes(); });
+            return;
+        }
+        if (id == IDC_RANGE)
+            Handle([this] { logic_.OnSelchangeRange(); });
+        else
+            Handle([this, k = id - IDC_FIRST_BOX] { logic_.OnToggle(k); });
         ShowBoxes();
     });
-    top->addWidget(new QLabel(DialogText("labelRange"), Body()), 1, 0);
-    top->addWidget(range, 1, 1);
-
-    auto* grid = new QGridLayout;
-    layout->addLayout(grid);
-    for (int k = 0; k < BOXES; ++k) {
-        auto* box = Named(new QCheckBox(Body()), IDC_FIRST_BOX + k);
-        boxes_[static_cast<std::size_t>(k)] = box;
-        connect(box, &QCheckBox::clicked, this, [this, k] {
-            Handle([this, k] { logic_.OnToggle(k); });
-            ShowBoxes();
-        });
-        grid->addWidget(box, k % 5, k / 5);
-    }
-
-    auto* buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    buttons->addStretch(1);
-    auto* ok = Named(new QPushButton(DialogText(IDC_OK), Body()), IDC_OK);
+    for (int k = 0; k < BOXES; ++k) boxes_[static_cast<std::size_t>(k)] = static_cast<QCheckBox*>(Control(IDC_FIRST_BOX + k));
+    auto* ok = OkRow(IDC_OK, DialogText(IDC_OK), IDC_LEAVE, DialogText(IDC_LEAVE));
     connect(ok, &QPushButton::clicked, this, [this] { Write(); });
-    buttons->addWidget(ok);
-    auto* leave = Named(new QPushButton(DialogText(IDC_LEAVE), Body()), IDC_LEAVE);
-    connect(leave, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(leave);
 
     PushControls();
     ShowBoxes();

@@ -42,11 +42,6 @@ std::vector<std::uint8_t> Pattern(std::size_t n, int seed)
     return t;
 }
 
-struct Quiet final : TemplateProgress {
-    void Status(const std::string&) override {}
-    void Progress(int, int) override {}
-};
-
 struct SimRig {
     explicit SimRig(int type) : type(type), from(std::make_shared<SimFpReader>(3, 117, type)),
                                 to(std::make_shared<SimFpReader>(4, 117, type))
@@ -74,7 +69,7 @@ struct SimRig {
     toolstest::SimNodesLink link;
     ToolRequester requester = ToolRequester::ForShare(link, *share);
     RecordingDialogHost host;
-    Quiet quiet;
+    BarProgress quiet;
     toolstest::RecordingSleeper sleeper;
     bool flag = false;
 };
@@ -223,7 +218,7 @@ TEST(TemplateSimPty, UploadAndDownloadThroughTheEngineWithoutPolls)
     } link(*sio, *a);
     RecordingDialogHost host;
     toolstest::RecordingSleeper sleeper;
-    Quiet quiet;
+    BarProgress quiet;
     auto transfer = [&] {
         return TemplateTransfer(ToolRequester::ForShare(link, share), host, quiet, sleeper,
                                 [&](bool on) {
@@ -294,7 +289,7 @@ TEST(TemplateSimPty, CancelledTransfersLeaveTheReadersScanning)
     toolstest::RecordingSleeper sleeper;
     CDlgEdit624 dlg(link, host, share, env.DataDir().string(), &sleeper);
     dlg.OnInitDialog();
-    dlg.SetTemplateServices([&](bool on) { sio->SetMailboxesOnly(on); }, nullptr);
+    dlg.SetTemplateServices([&](bool on) { sio->SetMailboxesOnly(on); });
 
     struct Case {
         const char* name;
@@ -382,7 +377,7 @@ TEST(TemplateSimPty, AClosedTransferLeavesTheReaderScanning)
     toolstest::RecordingSleeper sleeper;
     CDlgEdit624 dlg(link, host, share, env.DataDir().string(), &sleeper);
     dlg.OnInitDialog();
-    dlg.SetTemplateServices([&](bool on) { sio->SetMailboxesOnly(on); }, nullptr);
+    dlg.SetTemplateServices([&](bool on) { sio->SetMailboxesOnly(on); });
     dlg.Controls().SetValue(IDC_624_NODE_CHOICE, 3);
     dlg.OnRead();
     ASSERT_EQ(dlg.CurrentNode(), 3);

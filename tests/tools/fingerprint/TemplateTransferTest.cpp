@@ -65,13 +65,18 @@ public:
     std::size_t duringRequest = 0;
 };
 
-struct Recorder final : TemplateProgress {
-    void Status(const std::string& t) override { statuses.push_back(t); }
-    void Progress(int done, int total) override
+// What a transfer shows on its bar and status line: its own, or the editor's it watches.
+struct Recorder {
+    Recorder() { Watch(bar); }
+    void Watch(BarProgress& p)
     {
-        last = done;
-        this->total = total;
+        p.textSink = [this](const std::string& t) { statuses.push_back(t); };
+        p.sink = [this](int done, int total) {
+            last = done;
+            this->total = total;
+        };
     }
+    BarProgress bar;
     std::vector<std::string> statuses;
     int last = -1, total = -1;
 };
@@ -97,7 +102,7 @@ struct Rig {
     {
         share->networkForm = NET_FORM_5XX_6XXE;
     }
-    TemplateTransfer Transfer() { return TemplateTransfer(requester, host, progress, sleeper, [this](bool on) { link.Switch(on); }); }
+    TemplateTransfer Transfer() { return TemplateTransfer(requester, host, progress.bar, sleeper, [this](bool on) { link.Switch(on); }); }
     void Reader(int node, int type, bool polled = true)
     {
         share->nodeType[node] = type;
@@ -318,7 +323,8 @@ protected:
         std::filesystem::create_directories(r.env.DataDir());
         dlg = std::make_unique<CDlgEdit624>(r.link, r.host, *r.share, r.env.DataDir().string(), &r.sleeper);
         dlg->OnInitDialog();
-        dlg->SetTemplateServices([this](bool on) { r.link.Switch(on); }, &r.progress);
+        dlg->SetTemplateServices([this](bool on) { r.link.Switch(on); });
+        r.progress.Watch(dlg->Progress());
         dlg->Controls().SetNumber(IDC_624_USER_FROM, 0);
         dlg->Controls().SetNumber(IDC_624_USER_TO, 1);
     }
@@ -555,7 +561,8 @@ TEST(TemplateTransfer, CancelSendsTheFinishStepOfTheReaderInHand)
         std::filesystem::create_directories(r.env.DataDir());
         CDlgEdit624 dlg(r.link, r.host, *r.share, r.env.DataDir().string(), &r.sleeper);
         dlg.OnInitDialog();
-        dlg.SetTemplateServices([&](bool on) { r.link.Switch(on); }, &r.progress);
+        dlg.SetTemplateServices([&](bool on) { r.link.Switch(on); });
+        r.progress.Watch(dlg.Progress());
         dlg.Controls().SetNumber(IDC_624_USER_FROM, 0);
         dlg.Controls().SetNumber(IDC_624_USER_TO, 1);
         dlg.Controls().SetChecked(IDC_624_SCOPE_SINGLE, false);   // every reader of the type

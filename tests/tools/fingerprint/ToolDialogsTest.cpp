@@ -246,7 +246,7 @@ private slots:
         QVERIFY(dlg.Busy());
         QVERIFY(!Find<QPushButton>(&dlg, IDC_624_DELETE)->isEnabledTo(&dlg) ||
                 !Find<QPushButton>(&dlg, IDC_624_DELETE)->isEnabled());
-        auto* bar = dlg.findChild<QProgressBar*>("templateProgress");
+        auto* bar = Find<QProgressBar>(&dlg, IDC_624_TEMPLATE_PROGRESS);
         QVERIFY(bar && bar->isVisible());
         QVERIFY(flag);
         link.Let(2);   // prepare, then the delete of index 2 without a reply
