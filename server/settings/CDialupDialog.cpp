@@ -6,13 +6,10 @@
 #include "server/dialogs/ToolWindow.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -20,47 +17,50 @@ CDialupDialog::CDialupDialog(CDialup& logic, const AppStrings& strings, QWidget*
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
     setModal(false);
-    auto* layout = new QVBoxLayout(Body());
-    auto* grid = new QGridLayout;
-    destination_ = Named(new QComboBox(Body()), IDC_DIAL_DESTINATION);
+    using K = ControlKind;
+    ControlTable t;
+    // The form, the status text and the buttons each a section: the status is as wide as the
+    // window, the buttons share the width evenly.
+    t.cells = {{K::Combo, IDC_DIAL_DESTINATION, 0, 0, 1, "destination"}, {K::Combo, IDC_DIAL_PLAN, 1, 0, 1, "plan"},
+               {K::Edit, IDC_DIAL_PHONE, 2, 0, 1, "phone"},         {K::Label, IDC_DIAL_STATUS, 3, 0},
+               {K::Button, IDC_DIAL_CONNECT, 4, 0},                  {K::Button, IDC_DIAL_DISCONNECT, 4, 1},
+               {K::Button, IDC_DIAL_ADD, 4, 2}};
+    t.sections = {0, 3, 4};
+    LayOut(t, [this](int id) {
+        switch (id) {
+        case IDC_DIAL_CONNECT: Run([this] { logic_.OnOK(); }); break;
+        case IDC_DIAL_DISCONNECT: reject(); break;
+        case IDC_DIAL_ADD: Run([this] { logic_.OnAddDestination(); }); break;
+        case IDC_DIAL_DESTINATION: Run([this] { logic_.OnSelectDestination(); }); break;
+        default: break;
+        }
+    });
+    destination_ = static_cast<QComboBox*>(Control(IDC_DIAL_DESTINATION));
     destination_->setEditable(true);
     destination_->setInsertPolicy(QComboBox::NoInsert);
     destination_->setMinimumWidth(260);
-    auto* plan = Named(new QComboBox(Body()), IDC_DIAL_PLAN);
-    auto* phone = Named(new QLineEdit(Body()), IDC_DIAL_PHONE);
-    grid->addWidget(new QLabel(DialogText("destination"), Body()), 0, 0);
-    grid->addWidget(destination_, 0, 1);
-    grid->addWidget(new QLabel(DialogText("plan"), Body()), 1, 0);
-    grid->addWidget(plan, 1, 1);
-    grid->addWidget(new QLabel(DialogText("phone"), Body()), 2, 0);
-    grid->addWidget(phone, 2, 1);
-    layout->addLayout(grid);
+    // Its edit field, made only now, takes the combo's place in the tab order.
+    QWidget* previous = destination_->lineEdit();
+    for (int id : {IDC_DIAL_PLAN, IDC_DIAL_PHONE, IDC_DIAL_CONNECT, IDC_DIAL_DISCONNECT, IDC_DIAL_ADD}) {
+        setTabOrder(previous, Control(id));
+        previous = Control(id);
+    }
+    Control(IDC_DIAL_PHONE)->setMaximumWidth(QWIDGETSIZE_MAX);
 
-    auto* status = Named(new QLabel(Body()), IDC_DIAL_STATUS);
+    auto* status = static_cast<QLabel*>(Control(IDC_DIAL_STATUS));
     status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     status->setFrameShape(QFrame::StyledPanel);
     // Room for the three lines of a failed dial's text, measured as the label measures them.
     status->setText("X\nX\nX");
     status->setMinimumHeight(status->sizeHint().height());
     status->clear();
-    layout->addWidget(status);
 
-    auto* buttons = new QHBoxLayout;
-    auto* connectButton = Named(new QPushButton(DialogText(IDC_DIAL_CONNECT), Body()), IDC_DIAL_CONNECT);
-    auto* disconnect = Named(new QPushButton(DialogText(IDC_DIAL_DISCONNECT), Body()), IDC_DIAL_DISCONNECT);
-    auto* add = Named(new QPushButton(DialogText(IDC_DIAL_ADD), Body()), IDC_DIAL_ADD);
     // Return belongs to the destination's edit field, never to a button.
-    for (QPushButton* b : {connectButton, disconnect, add}) {
+    for (int id : {IDC_DIAL_CONNECT, IDC_DIAL_DISCONNECT, IDC_DIAL_ADD}) {
+        auto* b = static_cast<QPushButton*>(Control(id));
         b->setAutoDefault(false);
         b->setDefault(false);
-        buttons->addWidget(b);
     }
-    layout->addLayout(buttons);
-
-    connect(connectButton, &QPushButton::clicked, this, [this] { Run([this] { logic_.OnOK(); }); });
-    connect(disconnect, &QPushButton::clicked, this, &CDialupDialog::reject);
-    connect(add, &QPushButton::clicked, this, [this] { Run([this] { logic_.OnAddDestination(); }); });
-    connect(destination_, &QComboBox::activated, this, [this] { Run([this] { logic_.OnSelectDestination(); }); });
     // A typed name that names an entry is selected by the combo itself (activated above).
     connect(destination_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         const int i = destination_->currentIndex();

@@ -1,76 +1,46 @@
 #include "server/settings/CDutyTypeSelDialog.h"
 #include "server/dialogs/ToolWindow.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTimeEdit>
-#include <QVBoxLayout>
 
 CDutyTypeSelDialog::CDutyTypeSelDialog(CDutyTypeSel& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
-    auto* layout = new QVBoxLayout(Body());
-    auto* groups = new QHBoxLayout;
-    auto* method = new QGroupBox(DialogText("method"), Body());
-    auto* methodLayout = new QVBoxLayout(method);
-    auto* methodGroup = new QButtonGroup(this);
-    for (int id : {IDC_DUTY_METHOD_FIRST_LAST, IDC_DUTY_METHOD_KEY}) {
-        auto* radio = Named(new QRadioButton(DialogText(id), method), id);
-        methodGroup->addButton(radio);
-        methodLayout->addWidget(radio);
-    }
-    auto* users = new QGroupBox(DialogText("users"), Body());
-    auto* usersLayout = new QVBoxLayout(users);
-    auto* usersGroup = new QButtonGroup(this);
-    for (int id : DUTY_USERS_RADIOS) {
-        auto* radio = Named(new QRadioButton(DialogText(id), users), id);
-        usersGroup->addButton(radio);
-        usersLayout->addWidget(radio);
-    }
-    groups->addWidget(method);
-    groups->addWidget(users);
-    layout->addLayout(groups);
-
-    auto picker = [this](int id) {
-        auto* t = Named(new QTimeEdit(Body()), id);
-        t->setDisplayFormat("HH:mm");
-        return t;
-    };
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(DialogText(IDC_DUTY_DAY_CHANGE), Body()), 0, 0);
-    grid->addWidget(picker(IDC_DUTY_DAY_CHANGE), 0, 1);
-    grid->addWidget(Named(new QCheckBox(DialogText(IDC_DUTY_CLOCK_CHECK), Body()), IDC_DUTY_CLOCK_CHECK), 1, 0, 1, 3);
-    grid->addWidget(new QLabel(DialogText("sync"), Body()), 2, 0);
-    grid->addWidget(picker(IDC_DUTY_SYNC1), 2, 1);
-    grid->addWidget(picker(IDC_DUTY_SYNC2), 2, 2);
-    grid->addWidget(Named(new QCheckBox(DialogText(IDC_DUTY_BACKUP_CHECK), Body()), IDC_DUTY_BACKUP_CHECK), 3, 0, 1, 3);
-    backupFolder_ = Named(new QPushButton(Body()), IDC_DUTY_BACKUP_FOLDER);
-    grid->addWidget(backupFolder_, 4, 0, 1, 3);
-    grid->addWidget(Named(new QCheckBox(DialogText(IDC_DUTY_CALL_PROCESS), Body()), IDC_DUTY_CALL_PROCESS), 5, 0, 1, 3);
-    childProgram_ = Named(new QPushButton(Body()), IDC_DUTY_CHILD_PROGRAM);
-    grid->addWidget(childProgram_, 6, 0, 1, 3);
-    grid->addWidget(new QLabel(DialogText(IDC_DUTY_CHILD_PARAMETERS), Body()), 7, 0);
-    grid->addWidget(Named(new QLineEdit(Body()), IDC_DUTY_CHILD_PARAMETERS), 7, 1, 1, 2);
-    layout->addLayout(grid);
+    using K = ControlKind;
+    ControlTable t;
+    // The two choices side by side, each in its box; the times and the programs below.
+    t.frames = {{0, 0, 4, 1, "method"}, {0, 1, 4, 1, "users"}};
+    t.cells = {{K::Radio, IDC_DUTY_METHOD_FIRST_LAST, 0, 0}, {K::Radio, IDC_DUTY_METHOD_KEY, 1, 0}};
+    int row = 0;
+    for (int id : DUTY_USERS_RADIOS) t.cells.push_back({K::Radio, id, row++, 1});
+    t.cells.insert(t.cells.end(), {{K::Caption, IDC_DUTY_DAY_CHANGE, 4, 0},
+                                   {K::Time, IDC_DUTY_DAY_CHANGE, 4, 1},
+                                   {K::Check, IDC_DUTY_CLOCK_CHECK, 5, 0, 3},
+                                   {K::Caption, 0, 6, 0, 1, "sync"},
+                                   {K::Time, IDC_DUTY_SYNC1, 6, 1},
+                                   {K::Time, IDC_DUTY_SYNC2, 6, 2},
+                                   {K::Check, IDC_DUTY_BACKUP_CHECK, 7, 0, 3},
+                                   {K::Button, IDC_DUTY_BACKUP_FOLDER, 8, 0, 3},
+                                   {K::Check, IDC_DUTY_CALL_PROCESS, 9, 0, 3},
+                                   {K::Button, IDC_DUTY_CHILD_PROGRAM, 10, 0, 3},
+                                   {K::Edit, IDC_DUTY_CHILD_PARAMETERS, 11, 0, 3}});
+    t.sections = {0, 4};
+    LayOut(t, [this](int id) {
+        if (id == IDC_DUTY_BACKUP_FOLDER) Handle([this] { logic_.OnBackupFolder(); });
+        else if (id == IDC_DUTY_CHILD_PROGRAM) Handle([this] { logic_.OnChildProgram(); });
+        else return;
+        Captions();
+    });
+    for (int id : {IDC_DUTY_DAY_CHANGE, IDC_DUTY_SYNC1, IDC_DUTY_SYNC2})
+        static_cast<QTimeEdit*>(Control(id))->setDisplayFormat("HH:mm");
+    Control(IDC_DUTY_CHILD_PARAMETERS)->setMaximumWidth(QWIDGETSIZE_MAX);
+    backupFolder_ = static_cast<QPushButton*>(Control(IDC_DUTY_BACKUP_FOLDER));
+    childProgram_ = static_cast<QPushButton*>(Control(IDC_DUTY_CHILD_PROGRAM));
 
     auto* ok = OkRow(IDOK, DialogText(IDOK), IDCANCEL, DialogText(IDCANCEL));
     ok->setDefault(true);
 
-    connect(backupFolder_, &QPushButton::clicked, this, [this] {
-        Handle([this] { logic_.OnBackupFolder(); });
-        Captions();
-    });
-    connect(childProgram_, &QPushButton::clicked, this, [this] {
-        Handle([this] { logic_.OnChildProgram(); });
-        Captions();
-    });
     connect(ok, &QPushButton::clicked, this, [this] {
         Handle([this] { logic_.OnOK(); });
         accept();

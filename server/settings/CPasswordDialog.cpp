@@ -1,38 +1,36 @@
 #include "server/settings/CPasswordDialog.h"
 #include "server/dialogs/ToolWindow.h"
 
-#include <QComboBox>
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+#include <string>
 
 CPasswordDialog::CPasswordDialog(CPassword& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
-    auto* layout = new QVBoxLayout(Body());
-    auto* grid = new QGridLayout;
-    auto* account = Named(new QComboBox(Body()), IDC_ACCOUNT_COMBO);
-    auto* level = Named(new QComboBox(Body()), IDC_LEVEL_COMBO);
-    auto* name = Named(new QLineEdit(Body()), IDC_NAME_EDIT);
-    auto* password = Named(new QLineEdit(Body()), IDC_PASSWORD_EDIT);
-    name->setMaxLength(static_cast<int>(ACCOUNT_TEXT_MAX));
-    password->setMaxLength(static_cast<int>(ACCOUNT_TEXT_MAX));
-    password->setEchoMode(QLineEdit::Password);
-    grid->addWidget(new QLabel(DialogText("user"), Body()), 0, 0);
-    grid->addWidget(account, 0, 1);
-    grid->addWidget(new QLabel(DialogText(IDC_LEVEL_LABEL), Body()), 1, 0);
-    grid->addWidget(level, 1, 1);
-    grid->addWidget(new QLabel(DialogText(IDC_NAME_LABEL), Body()), 2, 0);
-    grid->addWidget(name, 2, 1);
-    grid->addWidget(new QLabel(DialogText(IDC_PASSWORD_LABEL), Body()), 3, 0);
-    grid->addWidget(password, 3, 1);
-    layout->addLayout(grid);
+    using K = ControlKind;
+    ControlTable t;
+    // The level, name and password captions are keyed by their labels' ids.
+    const std::string level = std::to_string(IDC_LEVEL_LABEL);
+    const std::string name = std::to_string(IDC_NAME_LABEL);
+    const std::string password = std::to_string(IDC_PASSWORD_LABEL);
+    t.cells = {{K::Combo, IDC_ACCOUNT_COMBO, 0, 0, 1, "user"},
+               {K::Combo, IDC_LEVEL_COMBO, 1, 0, 1, level.c_str()},
+               {K::Edit, IDC_NAME_EDIT, 2, 0, 1, name.c_str()},
+               {K::Edit, IDC_PASSWORD_EDIT, 3, 0, 1, password.c_str()}};
+    LayOut(t, [this](int id) {
+        if (id == IDC_ACCOUNT_COMBO) Handle([this] { logic_.OnSelchangeAccount(); });
+    });
+    for (int id : {IDC_NAME_EDIT, IDC_PASSWORD_EDIT}) {
+        auto* e = static_cast<QLineEdit*>(Control(id));
+        e->setMaxLength(static_cast<int>(ACCOUNT_TEXT_MAX));
+        e->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    static_cast<QLineEdit*>(Control(IDC_PASSWORD_EDIT))->setEchoMode(QLineEdit::Password);
     auto* ok = OkRow(IDOK, DialogText(IDOK), IDCANCEL, DialogText(IDCANCEL));
     ok->setDefault(true);
 
-    connect(account, &QComboBox::activated, this, [this] { Handle([this] { logic_.OnSelchangeAccount(); }); });
     connect(ok, &QPushButton::clicked, this, [this] {
         bool close = false;
         Handle([&] { close = logic_.OnOK(); });

@@ -3,56 +3,53 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QVBoxLayout>
+
+#include <string>
 
 McuPollDialog::McuPollDialog(McuPoll& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
-    auto* layout = new QVBoxLayout(Body());
-    auto* top = new QHBoxLayout;
-    auto* form = Named(new QComboBox(Body()), IDC_FORM_COMBO);
-    auto* page = Named(new QComboBox(Body()), IDC_PAGE_COMBO);
-    top->addWidget(new QLabel(DialogText("lanbase"), Body()));
-    top->addWidget(form, 1);
-    top->addWidget(new QLabel(DialogText(IDC_PAGE_LABEL), Body()));
-    top->addWidget(page);
-    layout->addLayout(top);
-
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(DialogText("ip"), Body()), 0, 3);
-    grid->addWidget(new QLabel(DialogText("port"), Body()), 0, 4);
+    using K = ControlKind;
+    ControlTable t;
+    const std::string pageCaption = std::to_string(IDC_PAGE_LABEL);   // keyed by its label's id
+    t.cells = {{K::Combo, IDC_FORM_COMBO, 0, 0, 1, "lanbase"},
+               {K::Combo, IDC_PAGE_COMBO, 0, 1, 1, pageCaption.c_str()},
+               {K::Caption, 0, 1, 3, 1, "ip"},
+               {K::Caption, 0, 1, 4, 1, "port"}};
+    // The poll boxes' captions are the rows' node numbers (Captions); the "IP" boxes share one.
+    const std::string tcpCaption = std::to_string(IDC_TCP_CHECK);
+    for (int r = 0; r < MCU_POLL_ROWS; ++r) {
+        const int row = 2 + r;
+        t.cells.insert(t.cells.end(), {{K::Check, IDC_POLL_CHECK + r, row, 0},
+                                       {K::Combo, IDC_TYPE_COMBO + r, row, 1},
+                                       {K::Check, IDC_TCP_CHECK + r, row, 2, 1, tcpCaption.c_str()},
+                                       {K::Edit, IDC_ADDRESS_EDIT + r, row, 3},
+                                       {K::Edit, IDC_PORT_EDIT + r, row, 4}});
+    }
+    t.sections = {0, 1};
+    LayOut(t, [this](int id) {
+        if (id == IDC_FORM_COMBO) Run([this] { logic_.OnSelchangeNetworkForm(); });
+        else if (id == IDC_PAGE_COMBO) Run([this] { logic_.OnSelchangePage(); });
+    });
     // Four octets 0..255 as typed so far; the logic refuses an incomplete one.
     const QRegularExpression address("^(\\d{0,3}(\\.\\d{0,3}){0,3})?$");
     for (int r = 0; r < MCU_POLL_ROWS; ++r) {
-        auto* poll = Named(new QCheckBox(Body()), IDC_POLL_CHECK + r);
-        auto* type = Named(new QComboBox(Body()), IDC_TYPE_COMBO + r);
-        auto* tcp = Named(new QCheckBox(DialogText(IDC_TCP_CHECK), Body()), IDC_TCP_CHECK + r);
-        auto* ip = Named(new QLineEdit(Body()), IDC_ADDRESS_EDIT + r);
-        auto* port = Named(new QLineEdit(Body()), IDC_PORT_EDIT + r);
-        type->setMinimumContentsLength(16);
+        static_cast<QComboBox*>(Control(IDC_TYPE_COMBO + r))->setMinimumContentsLength(16);
+        auto* ip = static_cast<QLineEdit*>(Control(IDC_ADDRESS_EDIT + r));
         ip->setValidator(new QRegularExpressionValidator(address, ip));
+        ip->setMaximumWidth(QWIDGETSIZE_MAX);
         ip->setMinimumWidth(120);
+        auto* port = static_cast<QLineEdit*>(Control(IDC_PORT_EDIT + r));
         port->setMaxLength(5);
         port->setMaximumWidth(64);
-        grid->addWidget(poll, r + 1, 0);
-        grid->addWidget(type, r + 1, 1);
-        grid->addWidget(tcp, r + 1, 2);
-        grid->addWidget(ip, r + 1, 3);
-        grid->addWidget(port, r + 1, 4);
     }
-    layout->addLayout(grid);
 
     auto* ok = OkRow(IDOK, DialogText(IDOK), IDCANCEL, DialogText(IDCANCEL));
     ok->setDefault(true);
 
-    connect(form, &QComboBox::activated, this, [this] { Run([this] { logic_.OnSelchangeNetworkForm(); }); });
-    connect(page, &QComboBox::activated, this, [this] { Run([this] { logic_.OnSelchangePage(); }); });
     connect(ok, &QPushButton::clicked, this, [this] {
         bool close = false;
         Run([&] { close = logic_.OnOK(); });
