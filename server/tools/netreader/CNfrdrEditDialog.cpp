@@ -1,91 +1,55 @@
 #include "server/tools/netreader/CNfrdrEditDialog.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
-#include <QVBoxLayout>
 
 using namespace nfrdr;
 
 CNfrdrEditDialog::CNfrdrEditDialog(CNfrdrEdit& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
-    auto* layout = new QVBoxLayout(Body());
-    auto digits = [&](QLineEdit* e, int maxDigits) {
+    using K = ControlKind;
+    ControlTable t;
+    // The 318's caption is a control of its own (the logic greys it with the combo): a row of
+    // its own, so that it does not set the columns of the 316's.
+    t.cells = {{K::Combo, IDC_NODE, 0, 0, 1, "label1114"}, {K::Combo, IDC_DOOR, 0, 1, 1, "label1115"},
+               {K::Label, IDC_318_LABEL, 1, 0},            {K::Combo, IDC_318, 1, 1, 1, ""}};
+    int row = 2;
+    const int edits[] = {IDC_TIMES[NFRDR_DOOR_TIME],    IDC_TIMES[NFRDR_BELL_TIME],  IDC_TIMES[NFRDR_DEVICE_TIME],
+                         IDC_TIMES[NFRDR_ARMING_DELAY], IDC_TIMES[NFRDR_ALARM_DELAY], IDC_PASSWORD,
+                         IDC_OFFSET};
+    for (int id : edits) t.cells.push_back({K::Edit, id, row++, 0});
+    row = 2;
+    for (int id : {IDC_MAIN_READER, IDC_PARKING, IDC_IN_OUT, IDC_REMOTE_ARMING, IDC_REMOTE_DEVICE, IDC_REMOTE_DOOR})
+        t.cells.push_back({K::Check, id, row++, 1, 2});
+    t.cells.push_back({K::Radio, IDC_ENTRY, row, 1});
+    t.cells.push_back({K::Radio, IDC_EXIT, row, 2});
+    t.frames.push_back({row, 1, 1, 2, ""});
+    const int switches[] = {IDC_DOOR_SWITCH, IDC_OUTPUT_SWITCH, IDC_ARMING_SWITCH};
+    for (int i = 0; i < 3; ++i) t.cells.push_back({K::Button, switches[i], 9, i});
+    const int buttons[] = {IDC_READ, IDC_WRITE, IDC_LEAVE};
+    for (int i = 0; i < 3; ++i) t.cells.push_back({K::Button, buttons[i], 10, i});
+    t.sections = {0, 1, 2, 9, 10};
+    LayOut(t, [this](int id) {
+        if (id == IDC_READ) RunRequests([this] { logic_.OnRead(); }, READ_REQUESTS);
+        else if (id == IDC_WRITE) RunRequests([this] { logic_.OnWrite(); }, WRITE_REQUESTS);
+        else if (id == IDC_LEAVE) reject();
+        else if (id == IDC_DOOR_SWITCH || id == IDC_OUTPUT_SWITCH || id == IDC_ARMING_SWITCH) {
+            auto* button = static_cast<QPushButton*>(Control(id));
+            button->setChecked(!button->isChecked());
+            RunRequests([this, id] { Switch(id); }, SWITCH_REQUESTS);
+        }
+    });
+    for (int id : edits) {
+        auto* e = static_cast<QLineEdit*>(Control(id));
+        const int maxDigits = id == IDC_PASSWORD || id == IDC_OFFSET ? 5 : 3;
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QString("[0-9]{0,%1}").arg(maxDigits)), e));
         e->setMaxLength(maxDigits);
-        e->setMaximumWidth(80);
-        return e;
-    };
-
-    auto* top = new QGridLayout;
-    layout->addLayout(top);
-    top->addWidget(new QLabel(DialogText("label1114"), Body()), 0, 0);
-    top->addWidget(Named(new QComboBox(Body()), IDC_NODE), 0, 1);
-    top->addWidget(new QLabel(DialogText("label1115"), Body()), 0, 2);
-    top->addWidget(Named(new QComboBox(Body()), IDC_DOOR), 0, 3);
-    top->addWidget(Named(new QLabel(DialogText(IDC_318_LABEL), Body()), IDC_318_LABEL), 1, 0);
-    top->addWidget(Named(new QComboBox(Body()), IDC_318), 1, 1);
-
-    auto* middle = new QHBoxLayout;
-    layout->addLayout(middle);
-    auto* times = new QGridLayout;
-    middle->addLayout(times);
-    int row = 0;
-    for (int id : {IDC_TIMES[NFRDR_DOOR_TIME], IDC_TIMES[NFRDR_BELL_TIME], IDC_TIMES[NFRDR_DEVICE_TIME],
-                   IDC_TIMES[NFRDR_ARMING_DELAY], IDC_TIMES[NFRDR_ALARM_DELAY]}) {
-        times->addWidget(new QLabel(DialogText(id), Body()), row, 0);
-        times->addWidget(digits(Named(new QLineEdit(Body()), id), 3), row++, 1);
     }
-    times->addWidget(new QLabel(DialogText(IDC_PASSWORD), Body()), row, 0);
-    auto* password = digits(Named(new QLineEdit(Body()), IDC_PASSWORD), 5);
-    password->setEchoMode(QLineEdit::Password);
-    times->addWidget(password, row++, 1);
-    times->addWidget(new QLabel(DialogText(IDC_OFFSET), Body()), row, 0);
-    times->addWidget(digits(Named(new QLineEdit(Body()), IDC_OFFSET), 5), row++, 1);
-
-    auto* options = new QVBoxLayout;
-    middle->addLayout(options);
-    for (int id : {IDC_MAIN_READER, IDC_PARKING, IDC_IN_OUT, IDC_REMOTE_ARMING, IDC_REMOTE_DEVICE, IDC_REMOTE_DOOR})
-        options->addWidget(Named(new QCheckBox(DialogText(id), Body()), id));
-    auto* doorSide = new QGroupBox(Body());
-    auto* radios = new QHBoxLayout(doorSide);
-    radios->addWidget(Named(new QRadioButton(DialogText(IDC_ENTRY), doorSide), IDC_ENTRY));
-    radios->addWidget(Named(new QRadioButton(DialogText(IDC_EXIT), doorSide), IDC_EXIT));
-    options->addWidget(doorSide);
-
-    auto* switches = new QHBoxLayout;
-    layout->addLayout(switches);
-    for (int id : {IDC_DOOR_SWITCH, IDC_OUTPUT_SWITCH, IDC_ARMING_SWITCH}) {
-        auto* button = Named(new QPushButton(DialogText(id), Body()), id);
-        button->setCheckable(true);
-        connect(button, &QPushButton::clicked, this, [this, button, id](bool checked) {
-            button->setChecked(!checked);
-            RunRequests([this, id] { Switch(id); }, SWITCH_REQUESTS);
-        });
-        switches->addWidget(button);
-    }
-
-    auto* buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    buttons->addStretch(1);
-    auto* read = Named(new QPushButton(DialogText(IDC_READ), Body()), IDC_READ);
-    connect(read, &QPushButton::clicked, this, [this] { RunRequests([this] { logic_.OnRead(); }, READ_REQUESTS); });
-    buttons->addWidget(read);
-    auto* write = Named(new QPushButton(DialogText(IDC_WRITE), Body()), IDC_WRITE);
-    connect(write, &QPushButton::clicked, this, [this] { RunRequests([this] { logic_.OnWrite(); }, WRITE_REQUESTS); });
-    buttons->addWidget(write);
-    auto* leave = Named(new QPushButton(DialogText(IDC_LEAVE), Body()), IDC_LEAVE);
-    connect(leave, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(leave);
+    static_cast<QLineEdit*>(Control(IDC_PASSWORD))->setEchoMode(QLineEdit::Password);
+    for (int id : switches) static_cast<QPushButton*>(Control(id))->setCheckable(true);
 
     PushControls();
     QTimer::singleShot(0, this, [this] { RunRequests([this] { logic_.OnInitDialog(); }, 1); });

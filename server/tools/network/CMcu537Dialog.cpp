@@ -1,69 +1,56 @@
 #include "server/tools/network/CMcu537Dialog.h"
 #include "server/dialogs/ToolWindow.h"
 
-#include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 CMcu537Dialog::CMcu537Dialog(CMcu537& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
 {
-    auto* layout = new QVBoxLayout(Body());
-    auto* combos = new QGridLayout;
-    auto* node = Named(new QComboBox(Body()), IDC_537_318_COMBO);
-    auto* kind = Named(new QComboBox(Body()), IDC_537_KIND_COMBO);
-    auto* range = Named(new QComboBox(Body()), IDC_537_RANGE_COMBO);
-    combos->addWidget(new QLabel(DialogText("318"), Body()), 0, 0);
-    combos->addWidget(node, 0, 1);
-    combos->addWidget(new QLabel(DialogText("kind"), Body()), 1, 0);
-    combos->addWidget(kind, 1, 1);
-    combos->addWidget(new QLabel(DialogText("range"), Body()), 2, 0);
-    combos->addWidget(range, 2, 1);
-    layout->addLayout(combos);
-
-    auto* grid = new QGridLayout;
+    using K = ControlKind;
+    ControlTable t;
+    t.cells = {{K::Combo, IDC_537_318_COMBO, 0, 0, 1, "318"},
+               {K::Combo, IDC_537_KIND_COMBO, 1, 0, 1, "kind"},
+               {K::Combo, IDC_537_RANGE_COMBO, 2, 0, 1, "range"}};
+    for (int i = 0; i < MCU537_ENTRIES; ++i) t.cells.push_back({K::Edit, IDC_537_ENTRY + i, 3 + i / 4, i % 4, 1, ""});
+    // Reset follows OK and Cancel: the row is the table's, a section of its own so that the
+    // buttons do not set the entries' columns.
+    const int row = 3 + MCU537_ENTRIES / 4;
+    t.cells.push_back({K::Button, IDOK, row, 1});
+    t.cells.push_back({K::Button, IDCANCEL, row, 2});
+    t.cells.push_back({K::Button, IDC_537_RESET, row, 3});
+    t.sections = {0, 3, row};
+    LayOut(t, [this](int id) {
+        switch (id) {
+        case IDC_537_318_COMBO:
+            Handle([this] { logic_.OnSelchange318(); });
+            Refused();
+            break;
+        case IDC_537_RANGE_COMBO:
+            Handle([this] { logic_.OnSelchangeRange(); });
+            Refused();
+            break;
+        case IDC_537_KIND_COMBO: Handle([this] { logic_.OnSelchangeKind(); }); break;
+        case IDC_537_RESET: Handle([this] { logic_.OnReset(); }); break;
+        case IDCANCEL: reject(); break;
+        case IDOK: {
+            bool close = false;
+            Handle([&] { close = logic_.OnOK(); });
+            if (close)
+                accept();
+            else
+                Refused();
+            break;
+        }
+        }
+    });
     for (int i = 0; i < MCU537_ENTRIES; ++i) {
-        auto* edit = Named(new QLineEdit(Body()), IDC_537_ENTRY + i);
+        auto* edit = static_cast<QLineEdit*>(Control(IDC_537_ENTRY + i));
         edit->setMaxLength(3);
         edit->setMinimumWidth(48);
-        grid->addWidget(edit, i / 4, i % 4);
+        edit->setMaximumWidth(QWIDGETSIZE_MAX);
     }
-    layout->addLayout(grid);
-
-    auto* buttons = new QHBoxLayout;
-    auto* ok = Named(new QPushButton(DialogText(IDOK), Body()), IDOK);
-    auto* cancel = Named(new QPushButton(DialogText(IDCANCEL), Body()), IDCANCEL);
-    auto* reset = Named(new QPushButton(DialogText(IDC_537_RESET), Body()), IDC_537_RESET);
-    ok->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(reset);
-    layout->addLayout(buttons);
-
-    connect(node, &QComboBox::activated, this, [this] {
-        Handle([this] { logic_.OnSelchange318(); });
-        Refused();
-    });
-    connect(range, &QComboBox::activated, this, [this] {
-        Handle([this] { logic_.OnSelchangeRange(); });
-        Refused();
-    });
-    connect(kind, &QComboBox::activated, this, [this] { Handle([this] { logic_.OnSelchangeKind(); }); });
-    connect(reset, &QPushButton::clicked, this, [this] { Handle([this] { logic_.OnReset(); }); });
-    connect(cancel, &QPushButton::clicked, this, &CMcu537Dialog::reject);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        bool close = false;
-        Handle([&] { close = logic_.OnOK(); });
-        if (close)
-            accept();
-        else
-            Refused();
-    });
+    static_cast<QPushButton*>(Control(IDOK))->setDefault(true);
     PushControls();
 }
 
