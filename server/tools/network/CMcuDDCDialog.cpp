@@ -85,8 +85,6 @@ void CMcuDDCDialog::Run(std::function<void()> handler, int total)
 {
     QWidget* focus = focusWidget();
     RunRequests(std::move(handler), total, [this, focus] {
-        QSignalBlocker block(spin_);
-        spin_->setValue(logic_.Controls().Value(IDC_SPIN));
         if (focus && focus->isEnabled()) focus->setFocus();
         if (std::exchange(pointTyped_, false)) Run([this] { logic_.OnPointChange(); }, 1);
     });
