@@ -3,7 +3,6 @@
 #include "server/dialogs/QtBarSink.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>

@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 
