@@ -1,7 +1,7 @@
 #pragma once
-// ToolDialog: the thin QDialog base of every configuration dialog. Subclasses build their
-// controls into Body(), each named "id<control>" and captioned from the string tables
-// (Caption, DialogText), and connect each control to Handle or RunRequests. The base copies the
+// ToolDialog: the thin QDialog base of every configuration dialog. Subclasses lay their
+// controls out into Body() from a table (LayOut), each named "id<control>" and captioned from
+// the string tables, and run each control's handler through Handle or RunRequests. The base copies the
 // logic's control states into the widgets after every handler and the widgets' input into the
 // logic before it (line edits: text; check boxes and radios: checked; combo boxes: index and
 // entries; time edits: minutes after midnight; labels and buttons the logic sets: text; all: enabled).
