@@ -269,6 +269,17 @@ QPushButton* ToolDialog::OkRow(int okId, const QString& okText, int cancelId, co
     return ok;
 }
 
+void ToolDialog::OkCancelRow(std::function<bool()> ok)
+{
+    QPushButton* button = OkRow(IDOK, DialogText(IDOK), IDCANCEL, DialogText(IDCANCEL));
+    button->setDefault(true);
+    connect(button, &QPushButton::clicked, this, [this, ok = std::move(ok)] {
+        bool close = false;
+        Handle([&] { close = ok(); });
+        if (close) accept();
+    });
+}
+
 void ToolDialog::PushControls()
 {
     for (const auto& [id, c] : logic_.Controls().All())

@@ -20,7 +20,8 @@
 // is a label in the grid cell before it), bound as above (sliders and spin boxes: value; radio
 // buttons: checked) and wired to the `activated` handler (combos: activated; check boxes, radio
 // buttons and buttons: clicked; sliders and spin boxes: moved).
-// OkRow adds the dialog's one row of its confirming and its rejecting button.
+// OkRow adds the dialog's one row of its confirming and its rejecting button (OkCancelRow the
+// common OK/Cancel pair).
 
 #include "server/app/strings/StringTable.h"
 #include "server/dialogs/BarProgress.h"
@@ -87,6 +88,9 @@ protected:
     // `cancelId`, "Cancel" unless `cancelText`), right-aligned in a row at the end of Body();
     // returns the confirming button.
     QPushButton* OkRow(int okId, const QString& okText, int cancelId, const QString& cancelText = {});
+    // The OK/Cancel row of IDOK (the default button) and IDCANCEL, captioned from the dialog's
+    // texts: OK runs `ok` through Handle and closes the dialog, accepted, when it returns true.
+    void OkCancelRow(std::function<bool()> ok);
     // The string table's text of `key`, and of "dialog.<id>.<part>".
     QString Text(std::string_view key) const;
     QString Text(int stringId) const;

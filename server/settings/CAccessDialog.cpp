@@ -1,7 +1,6 @@
 #include "server/settings/CAccessDialog.h"
 #include "server/dialogs/ToolWindow.h"
 
-#include <QPushButton>
 
 CAccessDialog::CAccessDialog(CAccess& logic, const AppStrings& strings, QWidget* parent)
     : ToolDialog(logic, strings, parent), logic_(logic)
@@ -11,11 +10,9 @@ CAccessDialog::CAccessDialog(CAccess& logic, const AppStrings& strings, QWidget*
                {ControlKind::Combo, IDC_SETTINGS_LEVEL, 1, 0},
                {ControlKind::Combo, IDC_RIGHTS_LEVEL, 2, 0}};
     LayOut(t, {});
-    auto* ok = OkRow(IDOK, DialogText(IDOK), IDCANCEL, DialogText(IDCANCEL));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        Handle([this] { logic_.OnOK(); });
-        accept();
+    OkCancelRow([this] {
+        logic_.OnOK();
+        return true;
     });
     PushControls();
 }

@@ -2,7 +2,6 @@
 #include "server/dialogs/ToolWindow.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -52,12 +51,9 @@ CCommSetDialog::CCommSetDialog(CCommSet& logic, const AppStrings& strings, QWidg
         slider->setValue(std::min(logic_.Result().intervalPosition, COMM_INTERVAL_POSITIONS));
     }
 
-    auto* ok = OkRow(IDOK, DialogText(IDOK), IDCANCEL, DialogText(IDCANCEL));
-    ok->setDefault(true);
-
-    connect(ok, &QPushButton::clicked, this, [this] {
-        Handle([this] { logic_.OnOK(); });
-        accept();
+    OkCancelRow([this] {
+        logic_.OnOK();
+        return true;
     });
     PushControls();
 }

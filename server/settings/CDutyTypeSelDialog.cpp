@@ -38,12 +38,9 @@ CDutyTypeSelDialog::CDutyTypeSelDialog(CDutyTypeSel& logic, const AppStrings& st
     backupFolder_ = static_cast<QPushButton*>(Control(IDC_DUTY_BACKUP_FOLDER));
     childProgram_ = static_cast<QPushButton*>(Control(IDC_DUTY_CHILD_PROGRAM));
 
-    auto* ok = OkRow(IDOK, DialogText(IDOK), IDCANCEL, DialogText(IDCANCEL));
-    ok->setDefault(true);
-
-    connect(ok, &QPushButton::clicked, this, [this] {
-        Handle([this] { logic_.OnOK(); });
-        accept();
+    OkCancelRow([this] {
+        logic_.OnOK();
+        return true;
     });
     PushControls();
     Captions();

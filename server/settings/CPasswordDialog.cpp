@@ -2,7 +2,6 @@
 #include "server/dialogs/ToolWindow.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 
 #include <string>
 
@@ -28,14 +27,7 @@ CPasswordDialog::CPasswordDialog(CPassword& logic, const AppStrings& strings, QW
         e->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     static_cast<QLineEdit*>(Control(IDC_PASSWORD_EDIT))->setEchoMode(QLineEdit::Password);
-    auto* ok = OkRow(IDOK, DialogText(IDOK), IDCANCEL, DialogText(IDCANCEL));
-    ok->setDefault(true);
-
-    connect(ok, &QPushButton::clicked, this, [this] {
-        bool close = false;
-        Handle([&] { close = logic_.OnOK(); });
-        if (close) accept();
-    });
+    OkCancelRow([this] { return logic_.OnOK(); });
     PushControls();
 }
 

@@ -3,7 +3,6 @@
 #include "platform/Cp950.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QValidator>
 
 namespace {
@@ -34,13 +33,7 @@ CDlgReadyMsgDialog::CDlgReadyMsgDialog(CDlgReadyMsg& logic, const AppStrings& st
         line->setMinimumWidth(260);
         line->setMaximumWidth(QWIDGETSIZE_MAX);
     }
-    auto* ok = OkRow(IDOK, DialogText(IDOK), IDCANCEL, DialogText(IDCANCEL));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        bool taken = false;
-        Handle([&] { taken = logic_.OnOK(); });
-        if (taken) accept();
-    });
+    OkCancelRow([this] { return logic_.OnOK(); });
     logic_.OnInitDialog();
     PushControls();
 }

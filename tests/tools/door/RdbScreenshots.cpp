@@ -27,10 +27,6 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
